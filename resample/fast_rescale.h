@@ -1,0 +1,20 @@
+#pragma once
+
+#include "bitmap.h"
+#include "simd_kernels.h"
+#include "tap_lists.h"
+
+namespace vistrel::detail {
+
+// The vector kernels this processor runs, best first; nullptr if none.
+const simd::Kernels* BestKernels();
+
+// Both passes with the vector kernels. The horizontal rows are made on demand and
+// kept only while vertical taps still need them. Lists whose sums are not exact
+// at extended precision, and column groups too wide for a vector window, go
+// through the scalar extended-precision arithmetic, so the bytes always equal
+// the reference implementation's.
+void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+                const TapLists& vertical, const simd::Kernels& kernels);
+
+}  // namespace vistrel::detail

@@ -1,0 +1,38 @@
+// Reconstruction filters for the two-pass rescale.
+//
+// Every kernel takes a single-precision distance (in source pixels) and returns a
+// single-precision weight. The arithmetic inside runs at x87 extended precision
+// (64-bit significand) and rounds to single only where noted, so the results are
+// reproducible bit for bit.
+#pragma once
+
+#include <array>
+
+namespace vistrel {
+
+using FilterKernel = float (*)(float x);
+
+struct FilterEntry {
+    const char* Name;
+    FilterKernel Kernel;
+    float Support;  // half-width outside which the kernel is zero
+};
+
+float BoxKernel(float x);
+float TriangleKernel(float x);
+float HermiteKernel(float x);
+float BellKernel(float x);
+float BSplineKernel(float x);
+float Lanczos3Kernel(float x);
+float MitchellKernel(float x);
+
+// sin(pi x) / (pi x), with pi x rounded to single before the sine.
+float NormalizedSinc(float x);
+
+inline constexpr int kFilterCount = 7;
+extern const std::array<FilterEntry, kFilterCount> FilterTable;
+
+// Row of FilterTable used by the magnifier's interpolated view.
+inline constexpr int kLanczos3Row = 5;
+
+}  // namespace vistrel

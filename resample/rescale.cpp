@@ -1,0 +1,89 @@
+#include "rescale.h"
+
+#include "fast_rescale.h"
+#include "scalar_sum.h"
+#include "tap_lists.h"
+
+namespace vistrel {
+namespace {
+
+using detail::AddTap;
+using detail::ToByte;
+
+void ReferenceHorizontal(const Bitmap& source, Bitmap& work, const TapLists& lists) {
+    for (int k = 0; k < source.Height(); ++k) {
+        const std::uint8_t* in = source.ScanLine(k);
+        std::uint8_t* out = work.ScanLine(k);
+        for (int i = 0; i < work.Width(); ++i) {
+            const Tap* taps = lists.List(i);
+            for (int ch = 0; ch < 3; ++ch) {
+                float sum = 0.0f;
+                for (int t = 0; t < lists.Count(i); ++t)
+                    sum = AddTap(sum, in[3 * taps[t].SourceIndex + ch], taps[t].Weight);
+                out[3 * i + ch] = ToByte(sum);
+            }
+        }
+    }
+}
+
+void ReferenceVertical(const Bitmap& work, Bitmap& destination, const TapLists& lists) {
+    // Rows are reached by stride from row 0, so a one-row work image works too.
+    const std::uint8_t* w0 = work.ScanLine(0);
+    const std::ptrdiff_t ws = work.Stride();
+    std::uint8_t* d0 = destination.ScanLine(0);
+    const std::ptrdiff_t ds = destination.Stride();
+    for (int i = 0; i < destination.Height(); ++i) {
+        const Tap* taps = lists.List(i);
+        for (int x = 0; x < 3 * destination.Width(); ++x) {
+            float sum = 0.0f;
+            for (int t = 0; t < lists.Count(i); ++t)
+                sum = AddTap(sum, w0[x + taps[t].SourceIndex * ws], taps[t].Weight);
+            d0[x + i * ds] = ToByte(sum);
+        }
+    }
+}
+
+}  // namespace
+
+const char* FastRescaleName() {
+    const simd::Kernels* kernels = detail::BestKernels();
+    return kernels ? kernels->name : nullptr;
+}
+
+void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, float Support,
+                     RescalePath path) {
+    const int dw = Destination.Width(), dh = Destination.Height();
+    const int sw = Source.Width(), sh = Source.Height();
+    if (sw < 1 || sh < 1) throw RescaleError("Source bitmap too small");
+    if (dw < 1 || dh < 1) return;  // nothing to write
+
+    const simd::Kernels* kernels = nullptr;
+    if (path != RescalePath::Reference) {
+        static const simd::Kernels* const best = detail::BestKernels();
+        kernels = best;
+        if (!kernels && path == RescalePath::Fast)
+            throw RescaleError("This processor has no vector rescale");
+    }
+
+    const float fx = ScaleFactor(sw, dw);
+    const float fy = ScaleFactor(sh, dh);
+    Source.SetPixelFormat(PixelFormat::pf24bit);
+    Destination.SetPixelFormat(PixelFormat::pf24bit);
+
+    if (kernels) {
+        const TapLists horizontal = BuildTapLists(dw, sw, fx, Kernel, Support);
+        const TapLists vertical = BuildTapLists(dh, sh, fy, Kernel, Support);
+        detail::FastPasses(Source, Destination, horizontal, vertical, *kernels);
+        return;
+    }
+
+    Bitmap work(dw, sh);
+    {
+        const TapLists horizontal = BuildTapLists(dw, sw, fx, Kernel, Support);
+        ReferenceHorizontal(Source, work, horizontal);
+    }
+    const TapLists vertical = BuildTapLists(dh, sh, fy, Kernel, Support);
+    ReferenceVertical(work, Destination, vertical);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,32 @@
+// Two-pass filtered rescale of 24-bit images: a horizontal pass into a work image
+// as wide as the destination and as high as the source, then a vertical pass into
+// the destination. The result is exact: the same bytes on every x86-64 machine,
+// whichever implementation runs.
+#pragma once
+
+#include "bitmap.h"
+#include "filters.h"
+#include "rescale_error.h"
+
+namespace vistrel {
+
+enum class RescalePath {
+    Automatic,  // the fastest implementation this processor runs
+    Reference,  // the plain scalar implementation
+    Fast,       // the vector implementation; RescaleError if the processor lacks it
+};
+
+// Rescales Source to Destination's current size with the given kernel and its
+// support. Both images end up in the 24-bit layout.
+// Throws RescaleError("Source bitmap too small") for a source without pixels
+// (nothing touched) and DivisionByZeroError for a destination one sample wide
+// (or high) with a wider (or higher) source (no destination pixel written).
+// A destination without pixels is left as it is.
+void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, float Support,
+                     RescalePath path = RescalePath::Automatic);
+
+// Name of the vector implementation this processor runs ("avx512", "avx2"), or
+// nullptr when only the reference runs here.
+const char* FastRescaleName();
+
+}  // namespace vistrel

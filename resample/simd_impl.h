@@ -1,0 +1,129 @@
+// Body of the vector kernels, included once by each instruction-set translation
+// unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
+//   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound.
+// Only intrinsics and plain C here (see simd_kernels.h).
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "simd_kernels.h"
+
+namespace vistrel::simd::VISTREL_SIMD_NAMESPACE {
+namespace {
+
+// pshufb masks between 48 BGR bytes (three 16-byte vectors) and 16 bytes per channel.
+struct ShuffleMasks {
+    alignas(16) std::int8_t split[3][3][16];  // [source vector][channel][pixel]
+    alignas(16) std::int8_t merge[3][3][16];  // [output vector][channel][byte]
+    constexpr ShuffleMasks() : split(), merge() {
+        for (int v = 0; v < 3; ++v)
+            for (int ch = 0; ch < 3; ++ch)
+                for (int p = 0; p < 16; ++p) {
+                    const int byte = 3 * p + ch - 16 * v;
+                    split[v][ch][p] = static_cast<std::int8_t>(byte >= 0 && byte < 16 ? byte : -128);
+                    const int at = 16 * v + p;  // output byte p of vector v
+                    merge[v][ch][p] = static_cast<std::int8_t>(at % 3 == ch ? at / 3 : -128);
+                }
+    }
+};
+constexpr ShuffleMasks kMasks;
+
+inline __m128i Mask(const std::int8_t* m) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
+}
+
+void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdiff_t planeStride) {
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* p = row + 3 * x;
+        const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m128i bytes =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], Mask(kMasks.split[0][ch])),
+                                          _mm_shuffle_epi8(in[1], Mask(kMasks.split[1][ch]))),
+                             _mm_shuffle_epi8(in[2], Mask(kMasks.split[2][ch])));
+            float* out = planes + ch * planeStride + x;
+            _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
+            _mm256_storeu_ps(out + 8,
+                             _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
+        }
+    }
+    for (; x < width; ++x)
+        for (int ch = 0; ch < 3; ++ch) planes[ch * planeStride + x] = row[3 * x + ch];
+}
+
+void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std::uint8_t* row) {
+    for (int x = 0; x < width; x += 16) {
+        __m128i bytes[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const float* p = planes + ch * planeStride + x;
+            const __m128i a = _mm_cvtps_epi32(_mm_loadu_ps(p));
+            const __m128i b = _mm_cvtps_epi32(_mm_loadu_ps(p + 4));
+            const __m128i c = _mm_cvtps_epi32(_mm_loadu_ps(p + 8));
+            const __m128i d = _mm_cvtps_epi32(_mm_loadu_ps(p + 12));
+            bytes[ch] = _mm_packus_epi16(_mm_packus_epi32(a, b), _mm_packus_epi32(c, d));
+        }
+        for (int v = 0; v < 3; ++v) {
+            const __m128i out =
+                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(bytes[0], Mask(kMasks.merge[v][0])),
+                                          _mm_shuffle_epi8(bytes[1], Mask(kMasks.merge[v][1]))),
+                             _mm_shuffle_epi8(bytes[2], Mask(kMasks.merge[v][2])));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x + 16 * v), out);
+        }
+    }
+}
+
+void Horizontal(const HorizontalPlan& plan, const float* planes, std::ptrdiff_t planeStride,
+                float* out, std::ptrdiff_t outPlaneStride) {
+    constexpr int L = V::kLanes;
+    for (int g = 0; g < plan.groupCount; ++g) {
+        const int taps = plan.groupTaps[g];
+        if (taps < 0) continue;
+        const std::int32_t* idx = plan.indices + plan.groupOffset[g];
+        const float* wt = plan.weights + plan.groupOffset[g];
+        for (int ch = 0; ch < 3; ++ch) {
+            const float* window = planes + ch * planeStride + plan.groupBase[g];
+            const typename V::Reg lo = V::load(window);
+            const typename V::Reg hi = V::load(window + L);
+            typename V::Reg acc = V::zero();
+            for (int t = 0; t < taps; ++t)
+                acc = V::fmadd(V::lookup(lo, hi, idx + t * L), V::load(wt + t * L), acc);
+            V::store(out + ch * outPlaneStride + g * L, V::clampRound(acc));
+        }
+    }
+}
+
+void Vertical(const float* const* rows, const float* weights, int taps, int count, float* out) {
+    constexpr int L = V::kLanes;
+    int x = 0;
+    for (; x + 4 * L <= count; x += 4 * L) {
+        typename V::Reg a0 = V::zero(), a1 = V::zero(), a2 = V::zero(), a3 = V::zero();
+        for (int t = 0; t < taps; ++t) {
+            const typename V::Reg w = V::set1(weights[t]);
+            const float* r = rows[t] + x;
+            a0 = V::fmadd(V::load(r), w, a0);
+            a1 = V::fmadd(V::load(r + L), w, a1);
+            a2 = V::fmadd(V::load(r + 2 * L), w, a2);
+            a3 = V::fmadd(V::load(r + 3 * L), w, a3);
+        }
+        V::store(out + x, V::clampRound(a0));
+        V::store(out + x + L, V::clampRound(a1));
+        V::store(out + x + 2 * L, V::clampRound(a2));
+        V::store(out + x + 3 * L, V::clampRound(a3));
+    }
+    for (; x < count; x += L) {
+        typename V::Reg a = V::zero();
+        for (int t = 0; t < taps; ++t) a = V::fmadd(V::load(rows[t] + x), V::set1(weights[t]), a);
+        V::store(out + x, V::clampRound(a));
+    }
+}
+
+}  // namespace
+
+const Kernels kKernels = {VISTREL_SIMD_NAME, V::kLanes, Deinterleave, Horizontal, Vertical,
+                          Interleave};
+
+}  // namespace vistrel::simd::VISTREL_SIMD_NAMESPACE

@@ -1,0 +1,49 @@
+// Vector kernels of the fast rescale. They live in translation units compiled
+// for one instruction set each, so this interface uses plain pointers only: no
+// standard-library templates may be instantiated there and leak into the rest.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vistrel::simd {
+
+// The horizontal taps of destination columns, in groups of `lanes` columns.
+// Group g reads source samples groupBase[g] .. groupBase[g] + 2 * lanes - 1 only;
+// its taps are stored tap-major from groupOffset[g] (lanes entries per tap):
+// indices relative to groupBase[g], and weights (0 where a column has no more
+// taps). A group with groupTaps[g] < 0 is left to the scalar code.
+struct HorizontalPlan {
+    int groupCount;
+    const std::int32_t* groupBase;
+    const std::int32_t* groupTaps;
+    const std::size_t* groupOffset;
+    const std::int32_t* indices;
+    const float* weights;
+};
+
+struct Kernels {
+    const char* name;
+    int lanes;
+    // BGR bytes of one row -> three float planes (blue, green, red).
+    void (*deinterleave)(const std::uint8_t* row, int width, float* planes,
+                         std::ptrdiff_t planeStride);
+    // Filters every vector group of a row, for each of the three planes; the
+    // results are clamped to 0..255 and rounded to whole numbers.
+    void (*horizontal)(const HorizontalPlan& plan, const float* planes,
+                       std::ptrdiff_t planeStride, float* out, std::ptrdiff_t outPlaneStride);
+    // out[x] = byte value of sum over t of rows[t][x] * weights[t], x < count,
+    // count a multiple of 16.
+    void (*vertical)(const float* const* rows, const float* weights, int taps, int count,
+                     float* out);
+    // Three planes of whole numbers 0..255 -> BGR bytes; writes width pixels
+    // rounded up to a multiple of 16.
+    void (*interleave)(const float* planes, std::ptrdiff_t planeStride, int width,
+                       std::uint8_t* row);
+};
+
+// nullptr when the processor lacks the instruction set.
+const Kernels* Avx2Kernels();
+const Kernels* Avx512Kernels();
+
+}  // namespace vistrel::simd

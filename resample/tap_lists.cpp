@@ -1,0 +1,104 @@
+#include "tap_lists.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "rescale_error.h"
+
+namespace vistrel {
+namespace {
+
+using ext = long double;
+inline float single(ext v) { return static_cast<float>(v); }
+
+// Value of the lowest set bit of a nonzero finite float.
+ext LowestBit(float w) {
+    int exponent = 0;
+    const float m = std::frexp(std::fabs(w), &exponent);  // m in [0.5, 1)
+    const auto mantissa = static_cast<std::uint32_t>(std::ldexp(m, 24));
+    return std::ldexp(1.0L, exponent - 24 + std::countr_zero(mantissa));
+}
+
+}  // namespace
+
+TapLists::TapLists(int lists, int capacity)
+    : capacity_(std::max(0, capacity)),
+      taps_(static_cast<std::size_t>(std::max(0, lists)) * capacity_),
+      counts_(std::max(0, lists), 0),
+      exact_(std::max(0, lists), 0) {}
+
+int TapLists::MaxCount() const {
+    return counts_.empty() ? 0 : *std::max_element(counts_.begin(), counts_.end());
+}
+
+void TapLists::Append(int i, Tap tap) {
+    std::int32_t& count = counts_[i];
+    if (count >= capacity_) return;  // a kernel wider than its support: stop at the room
+    taps_[static_cast<std::size_t>(i) * capacity_ + count] = tap;
+    ++count;
+}
+
+void TapLists::Certify() {
+    // Every product byte * w is a multiple of the lowest set bit g of w, and every
+    // running sum, rounded to single, stays a multiple of the smallest such g.
+    // If all sums stay below 2^63 g they are exact in a 64-bit significand.
+    for (int i = 0; i < Size(); ++i) {
+        const Tap* taps = List(i);
+        ext grain = 0;
+        ext magnitude = 0;
+        for (int t = 0; t < counts_[i]; ++t) {
+            const ext g = LowestBit(taps[t].Weight);
+            grain = t == 0 ? g : std::min(grain, g);
+            magnitude += std::fabs(ext{taps[t].Weight});
+        }
+        const ext bound = 256.0L * magnitude * (1.0L + counts_[i] * 0x1p-22L);
+        exact_[i] = counts_[i] == 0 || bound < std::ldexp(grain, 63);
+    }
+}
+
+float ScaleFactor(int sourceExtent, int destinationExtent) {
+    const ext s = sourceExtent;
+    const ext d = destinationExtent;
+    return sourceExtent == 1 ? single(d / s) : single((d - 1) / (s - 1));
+}
+
+std::int32_t FoldIndex(std::int64_t j, int sourceExtent) {
+    const std::int64_t s = sourceExtent;
+    if (j < 0)
+        j = -j;
+    else if (j >= s)
+        j = 2 * s - 1 - j;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(j, 0, s - 1));
+}
+
+TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, FilterKernel kernel,
+                       float support) {
+    const bool enlarging = factor >= 1.0f;
+    if (!enlarging && factor == 0.0f) throw DivisionByZeroError();
+
+    const float radius = enlarging ? support : single(ext{support} / factor);
+    const float step = enlarging ? 1.0f : single(1.0L / factor);
+    const auto capacity = static_cast<int>(std::floor(2 * ext{radius} + 1));
+
+    TapLists lists(destinationExtent, capacity);
+    for (int i = 0; i < destinationExtent; ++i) {
+        const float centre = single(ext(i) / factor);
+        const auto left = static_cast<std::int64_t>(std::floor(ext{centre} - radius));
+        const auto right = static_cast<std::int64_t>(std::ceil(ext{centre} + radius));
+        for (std::int64_t j = left; j <= right; ++j) {
+            float weight;
+            if (enlarging) {
+                weight = kernel(single(ext{centre} - j));
+            } else {
+                const float x = single((ext{centre} - j) / step);
+                weight = single(ext{kernel(x)} / step);
+            }
+            if (weight != 0.0f) lists.Append(i, {FoldIndex(j, sourceExtent), weight});
+        }
+    }
+    lists.Certify();
+    return lists;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "filters.h"
+
+namespace vistrel {
+namespace {
+
+std::string Seven(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.7g", v);
+    return text;
+}
+
+TEST(FilterTable, RowsInOrder) {
+    const struct {
+        const char* name;
+        FilterKernel kernel;
+        float support;
+    } expected[] = {
+        {"Box", BoxKernel, 0.5f},           {"Triangle", TriangleKernel, 1.0f},
+        {"Hermite", HermiteKernel, 1.0f},   {"Bell", BellKernel, 1.5f},
+        {"B-Spline", BSplineKernel, 2.0f},  {"Lanczos3", Lanczos3Kernel, 3.0f},
+        {"Mitchell", MitchellKernel, 2.0f},
+    };
+    for (int row = 0; row < kFilterCount; ++row) {
+        EXPECT_STREQ(FilterTable[row].Name, expected[row].name);
+        EXPECT_EQ(FilterTable[row].Kernel, expected[row].kernel);
+        EXPECT_EQ(FilterTable[row].Support, expected[row].support);
+    }
+    EXPECT_EQ(kLanczos3Row, 5);
+}
+
+// The value table, shown to seven significant digits.
+TEST(FilterKernels, ValueTable) {
+    const float xs[] = {0, 0.25f, 0.5f, 0.75f, 1, 1.25f, 1.5f, 2, 2.5f};
+    const struct {
+        FilterKernel kernel;
+        const char* values[9];
+    } rows[] = {
+        {BoxKernel, {"1", "1", "1", "0", "0", "0", "0", "0", "0"}},
+        {TriangleKernel, {"1", "0.75", "0.5", "0.25", "0", "0", "0", "0", "0"}},
+        {HermiteKernel, {"1", "0.84375", "0.5", "0.15625", "0", "0", "0", "0", "0"}},
+        {BellKernel, {"0.75", "0.6875", "0.5", "0.28125", "0.125", "0.03125", "0", "0", "0"}},
+        {BSplineKernel,
+         {"0.6666667", "0.6119792", "0.4791667", "0.3151042", "0.1666667", "0.0703125",
+          "0.02083333", "0", "0"}},
+        {Lanczos3Kernel,
+         {"1", "0.890067", "0.6079271", "0.2701898", "-2.301319e-08", "-0.132871", "-0.1350949",
+          "1.150659e-08", "0.02431709"}},
+        {MitchellKernel,
+         {"0.8888889", "0.7821181", "0.5347222", "0.2560764", "0.05555556", "-0.0234375",
+          "-0.03472222", "0", "0"}},
+    };
+    for (const auto& row : rows)
+        for (int n = 0; n < 9; ++n) {
+            EXPECT_EQ(Seven(row.kernel(xs[n])), row.values[n]) << "x = " << xs[n];
+            // Symmetric for every kernel but the Box, whose edge is half-open.
+            if (row.kernel != BoxKernel) {
+                EXPECT_EQ(Seven(row.kernel(-xs[n])), row.values[n]) << "x = " << -xs[n];
+            }
+        }
+}
+
+TEST(FilterKernels, SupportEdgesAndBeyond) {
+    EXPECT_EQ(BoxKernel(0.5f), 1.0f);
+    EXPECT_EQ(BoxKernel(-0.5f), 0.0f);
+    EXPECT_EQ(BoxKernel(std::nextafter(-0.5f, 0.0f)), 1.0f);
+    EXPECT_EQ(BoxKernel(std::nextafter(0.5f, 1.0f)), 0.0f);
+    for (const FilterEntry& row : FilterTable) {
+        if (row.Kernel != BoxKernel) {
+            EXPECT_EQ(row.Kernel(row.Support), 0.0f) << row.Name;
+            EXPECT_EQ(row.Kernel(-row.Support), 0.0f) << row.Name;
+            // Just inside the support the kernel is still defined and finite.
+            EXPECT_TRUE(std::isfinite(row.Kernel(std::nextafter(row.Support, 0.0f))));
+        }
+        for (float x : {row.Support + 0.001f, row.Support * 2, 1e6f, -1e6f})
+            EXPECT_EQ(row.Kernel(x), 0.0f) << row.Name << " at " << x;
+    }
+}
+
+TEST(FilterKernels, LanczosNeverZeroAtWholeDistances) {
+    EXPECT_NE(Lanczos3Kernel(1.0f), 0.0f);
+    EXPECT_NE(Lanczos3Kernel(2.0f), 0.0f);
+    EXPECT_NE(Lanczos3Kernel(-2.0f), 0.0f);
+    EXPECT_EQ(Lanczos3Kernel(3.0f), 0.0f);
+}
+
+TEST(FilterKernels, BranchJoinsAgree) {
+    // Values at the joins come from the outer branch and match the inner one's limit.
+    EXPECT_EQ(BellKernel(0.5f), 0.5f);
+    EXPECT_EQ(Seven(BSplineKernel(1.0f)), "0.1666667");
+    EXPECT_EQ(Seven(MitchellKernel(1.0f)), "0.05555556");
+    EXPECT_NEAR(BSplineKernel(std::nextafter(1.0f, 0.0f)), BSplineKernel(1.0f), 1e-6f);
+    EXPECT_NEAR(MitchellKernel(std::nextafter(1.0f, 0.0f)), MitchellKernel(1.0f), 1e-6f);
+}
+
+TEST(NormalizedSinc, ZeroAndRoundedArgument) {
+    EXPECT_EQ(NormalizedSinc(0.0f), 1.0f);
+    // pi * 1 is rounded to single before the sine, so sinc(1) is tiny, not zero.
+    const float p = static_cast<float>(3.141592653589793238L);
+    EXPECT_EQ(NormalizedSinc(1.0f), static_cast<float>(std::sin(static_cast<long double>(p)) / p));
+    EXPECT_LT(NormalizedSinc(1.0f), 0.0f);
+    EXPECT_EQ(NormalizedSinc(0.5f), NormalizedSinc(-0.5f));
+}
+
+}  // namespace
+}  // namespace vistrel

@@ -1,0 +1,82 @@
+// rescale IN.ppm OUT.ppm WIDTH HEIGHT [--filter ROW] [--repeat N] [--reference]
+// Rescales a binary PPM with one row of the filter table (default: Lanczos3).
+// With --repeat N the rescale runs N times and the last line printed is the
+// median time of the rescale call alone, in milliseconds.
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "ppm.h"
+#include "rescale.h"
+
+namespace {
+
+bool ParseInt(const char* text, int& value) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: rescale IN.ppm OUT.ppm WIDTH HEIGHT [--filter ROW] [--repeat N] "
+                 "[--reference]\n  ROW: 0 Box, 1 Triangle, 2 Hermite, 3 Bell, 4 B-Spline, "
+                 "5 Lanczos3 (default), 6 Mitchell\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vistrel;
+    if (argc < 5) return Usage();
+    int width = 0, height = 0, row = kLanczos3Row, repeat = 0;
+    RescalePath path = RescalePath::Automatic;
+    if (!ParseInt(argv[3], width) || !ParseInt(argv[4], height) || width < 0 || height < 0) {
+        std::fprintf(stderr, "rescale: WIDTH and HEIGHT must be whole numbers, 0 or more\n");
+        return 2;
+    }
+    for (int a = 5; a < argc; ++a) {
+        const std::string opt = argv[a];
+        if (opt == "--reference") {
+            path = RescalePath::Reference;
+        } else if ((opt == "--filter" || opt == "--repeat") && a + 1 < argc) {
+            int& target = opt == "--filter" ? row : repeat;
+            if (!ParseInt(argv[++a], target)) return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    if (row < 0 || row >= kFilterCount) {
+        std::fprintf(stderr, "rescale: filter row must be 0 to %d\n", kFilterCount - 1);
+        return 2;
+    }
+    if (repeat < 0) return Usage();
+
+    try {
+        Bitmap source = ReadPpm(argv[1]);
+        Bitmap destination(width, height);
+        const FilterEntry& filter = FilterTable[row];
+        std::vector<double> ms;
+        for (int n = 0; n < std::max(1, repeat); ++n) {
+            const auto start = std::chrono::steady_clock::now();
+            FilteredRescale(source, destination, filter.Kernel, filter.Support, path);
+            const auto stop = std::chrono::steady_clock::now();
+            ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
+        }
+        WritePpm(argv[2], destination);
+        if (repeat > 0) {
+            std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+            std::printf("%s %d runs, median %.4f ms\n", filter.Name, repeat, ms[ms.size() / 2]);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rescale: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
