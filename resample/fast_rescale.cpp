@@ -119,10 +119,11 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
     const std::ptrdiff_t sourcePlane = RoundUp(sw, 16) + 2 * lanes;
     std::vector<float> planes(3 * sourcePlane, 0.0f);
     // Work rows and vertical results as three planes of whole numbers.
-    const int workPlane = RoundUp(std::max(dw, 1), 16);
+    const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);
     WorkRowCache cache(sh, vertical.Capacity() + 2, workFloats);
-    std::vector<float> result(workFloats);
+    constexpr int kRowsAtOnce = 4;
+    std::vector<float> results(kRowsAtOnce * workFloats);
     std::vector<std::uint8_t> bytes(workFloats);
 
     auto makeWorkRow = [&](int k, float* out) {
@@ -139,31 +140,52 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             }
         }
     };
+    auto sameRows = [&](int a, int b) {
+        if (vertical.Count(a) != vertical.Count(b)) return false;
+        for (int t = 0; t < vertical.Count(a); ++t)
+            if (vertical.List(a)[t].SourceIndex != vertical.List(b)[t].SourceIndex) return false;
+        return true;
+    };
 
     const std::size_t room = static_cast<std::size_t>(vertical.Capacity()) + 1;
     std::vector<const float*> rows(room);
-    std::vector<float> weights(room);
-    for (int i = 0; i < dh; ++i) {
+    std::vector<float> weights(kRowsAtOnce * room);
+    const float* weightRows[kRowsAtOnce];
+    float* outRows[kRowsAtOnce];
+    for (int i = 0; i < dh;) {
         const int count = vertical.Count(i);
-        const Tap* taps = vertical.List(i);
         for (int t = 0; t < count; ++t) {
+            const int k = vertical.List(i)[t].SourceIndex;
             float* fresh = nullptr;
-            rows[t] = cache.Find(taps[t].SourceIndex, i, &fresh);
-            if (fresh) makeWorkRow(taps[t].SourceIndex, fresh);
-            weights[t] = taps[t].Weight;
+            rows[t] = cache.Find(k, i, &fresh);
+            if (fresh) makeWorkRow(k, fresh);
         }
+        int together = 1;
         if (vertical.ExactInExtended(i)) {
-            kernels.vertical(rows.data(), weights.data(), count, 3 * workPlane, result.data());
+            while (together < kRowsAtOnce && i + together < dh &&
+                   vertical.ExactInExtended(i + together) && sameRows(i, i + together))
+                ++together;
+            for (int r = 0; r < together; ++r) {
+                float* w = weights.data() + r * room;
+                for (int t = 0; t < count; ++t) w[t] = vertical.List(i + r)[t].Weight;
+                weightRows[r] = w;
+                outRows[r] = results.data() + r * workFloats;
+            }
+            kernels.vertical(rows.data(), weightRows, together, count, 3 * workPlane, outRows);
         } else {
-            for (int x = 0; x < 3 * workPlane; ++x) {
+            const Tap* taps = vertical.List(i);
+            for (std::size_t x = 0; x < workFloats; ++x) {
                 float sum = 0.0f;
                 for (int t = 0; t < count; ++t)
-                    sum = AddTap(sum, static_cast<std::uint8_t>(rows[t][x]), weights[t]);
-                result[x] = ToByte(sum);
+                    sum = AddTap(sum, static_cast<std::uint8_t>(rows[t][x]), taps[t].Weight);
+                results[x] = ToByte(sum);
             }
         }
-        kernels.interleave(result.data(), workPlane, dw, bytes.data());
-        std::memcpy(destination.ScanLine(i), bytes.data(), 3 * static_cast<std::size_t>(dw));
+        for (int r = 0; r < together; ++r) {
+            kernels.interleave(results.data() + r * workFloats, workPlane, dw, bytes.data());
+            std::memcpy(destination.ScanLine(i + r), bytes.data(), 3 * static_cast<std::size_t>(dw));
+        }
+        i += together;
     }
 }
 

@@ -71,19 +71,19 @@ void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, f
     Destination.SetPixelFormat(PixelFormat::pf24bit);
 
     if (kernels) {
-        const TapLists horizontal = BuildTapLists(dw, sw, fx, Kernel, Support);
-        const TapLists vertical = BuildTapLists(dh, sh, fy, Kernel, Support);
-        detail::FastPasses(Source, Destination, horizontal, vertical, *kernels);
+        const auto horizontal = CachedTapLists(dw, sw, fx, Kernel, Support);
+        const auto vertical = CachedTapLists(dh, sh, fy, Kernel, Support);
+        detail::FastPasses(Source, Destination, *horizontal, *vertical, *kernels);
         return;
     }
 
     Bitmap work(dw, sh);
     {
-        const TapLists horizontal = BuildTapLists(dw, sw, fx, Kernel, Support);
-        ReferenceHorizontal(Source, work, horizontal);
+        const auto horizontal = CachedTapLists(dw, sw, fx, Kernel, Support);
+        ReferenceHorizontal(Source, work, *horizontal);
     }
-    const TapLists vertical = BuildTapLists(dh, sh, fy, Kernel, Support);
-    ReferenceVertical(work, Destination, vertical);
+    const auto vertical = CachedTapLists(dh, sh, fy, Kernel, Support);
+    ReferenceVertical(work, Destination, *vertical);
 }
 
 }  // namespace vistrel

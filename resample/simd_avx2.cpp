@@ -14,9 +14,12 @@ struct V {
     static Reg set1(float w) { return _mm256_set1_ps(w); }
     // One rounding: exactly the single-precision value of a * b + c.
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm256_fmadd_ps(a, b, c); }
+    using Index = __m256i;
+    static Index loadIndex(const std::int32_t* idx) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx));
+    }
     // Picks lanes 0..15 from the 16 samples lo:hi.
-    static Reg lookup(Reg lo, Reg hi, const std::int32_t* idx) {
-        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx));
+    static Reg lookup(Reg lo, Reg hi, Index i) {
         const __m256 fromHi = _mm256_castsi256_ps(_mm256_slli_epi32(i, 28));
         return _mm256_blendv_ps(_mm256_permutevar8x32_ps(lo, i), _mm256_permutevar8x32_ps(hi, i),
                                 fromHi);

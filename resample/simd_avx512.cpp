@@ -14,10 +14,10 @@ struct V {
     static Reg set1(float w) { return _mm512_set1_ps(w); }
     // One rounding: exactly the single-precision value of a * b + c.
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm512_fmadd_ps(a, b, c); }
+    using Index = __m512i;
+    static Index loadIndex(const std::int32_t* idx) { return _mm512_loadu_si512(idx); }
     // Picks lanes 0..31 from the 32 samples lo:hi.
-    static Reg lookup(Reg lo, Reg hi, const std::int32_t* idx) {
-        return _mm512_permutex2var_ps(lo, _mm512_loadu_si512(idx), hi);
-    }
+    static Reg lookup(Reg lo, Reg hi, Index i) { return _mm512_permutex2var_ps(lo, i, hi); }
     static Reg clampRound(Reg v) {
         const Reg clamped = _mm512_min_ps(_mm512_max_ps(v, zero()), set1(255.0f));
         return _mm512_roundscale_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);

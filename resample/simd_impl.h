@@ -79,45 +79,65 @@ void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std:
 void Horizontal(const HorizontalPlan& plan, const float* planes, std::ptrdiff_t planeStride,
                 float* out, std::ptrdiff_t outPlaneStride) {
     constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
     for (int g = 0; g < plan.groupCount; ++g) {
         const int taps = plan.groupTaps[g];
         if (taps < 0) continue;
         const std::int32_t* idx = plan.indices + plan.groupOffset[g];
         const float* wt = plan.weights + plan.groupOffset[g];
-        for (int ch = 0; ch < 3; ++ch) {
-            const float* window = planes + ch * planeStride + plan.groupBase[g];
-            const typename V::Reg lo = V::load(window);
-            const typename V::Reg hi = V::load(window + L);
-            typename V::Reg acc = V::zero();
-            for (int t = 0; t < taps; ++t)
-                acc = V::fmadd(V::lookup(lo, hi, idx + t * L), V::load(wt + t * L), acc);
-            V::store(out + ch * outPlaneStride + g * L, V::clampRound(acc));
+        const float* window = planes + plan.groupBase[g];
+        const Reg lo0 = V::load(window), hi0 = V::load(window + L);
+        const Reg lo1 = V::load(window + planeStride), hi1 = V::load(window + planeStride + L);
+        const Reg lo2 = V::load(window + 2 * planeStride);
+        const Reg hi2 = V::load(window + 2 * planeStride + L);
+        Reg a0 = V::zero(), a1 = V::zero(), a2 = V::zero();
+        for (int t = 0; t < taps; ++t) {
+            const typename V::Index i = V::loadIndex(idx + t * L);
+            const Reg w = V::load(wt + t * L);
+            a0 = V::fmadd(V::lookup(lo0, hi0, i), w, a0);
+            a1 = V::fmadd(V::lookup(lo1, hi1, i), w, a1);
+            a2 = V::fmadd(V::lookup(lo2, hi2, i), w, a2);
+        }
+        float* o = out + g * L;
+        V::store(o, V::clampRound(a0));
+        V::store(o + outPlaneStride, V::clampRound(a1));
+        V::store(o + 2 * outPlaneStride, V::clampRound(a2));
+    }
+}
+
+// Destination rows that read the same work rows share every load.
+template <int Rows>
+void VerticalRows(const float* const* rows, const float* const* weights, int taps, int count,
+                  float* const* out) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    for (int x = 0; x < count; x += 2 * L) {
+        Reg a[Rows][2];
+        for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
+        for (int t = 0; t < taps; ++t) {
+            const Reg v0 = V::load(rows[t] + x), v1 = V::load(rows[t] + x + L);
+            for (int r = 0; r < Rows; ++r) {
+                const Reg w = V::set1(weights[r][t]);
+                a[r][0] = V::fmadd(v0, w, a[r][0]);
+                a[r][1] = V::fmadd(v1, w, a[r][1]);
+            }
+        }
+        for (int r = 0; r < Rows; ++r) {
+            V::store(out[r] + x, V::clampRound(a[r][0]));
+            V::store(out[r] + x + L, V::clampRound(a[r][1]));
         }
     }
 }
 
-void Vertical(const float* const* rows, const float* weights, int taps, int count, float* out) {
-    constexpr int L = V::kLanes;
-    int x = 0;
-    for (; x + 4 * L <= count; x += 4 * L) {
-        typename V::Reg a0 = V::zero(), a1 = V::zero(), a2 = V::zero(), a3 = V::zero();
-        for (int t = 0; t < taps; ++t) {
-            const typename V::Reg w = V::set1(weights[t]);
-            const float* r = rows[t] + x;
-            a0 = V::fmadd(V::load(r), w, a0);
-            a1 = V::fmadd(V::load(r + L), w, a1);
-            a2 = V::fmadd(V::load(r + 2 * L), w, a2);
-            a3 = V::fmadd(V::load(r + 3 * L), w, a3);
+void Vertical(const float* const* rows, const float* const* weights, int rowCount, int taps,
+              int count, float* const* out) {
+    for (int r = 0; r < rowCount; r += 4) {
+        switch (rowCount - r) {
+            case 1: VerticalRows<1>(rows, weights + r, taps, count, out + r); break;
+            case 2: VerticalRows<2>(rows, weights + r, taps, count, out + r); break;
+            case 3: VerticalRows<3>(rows, weights + r, taps, count, out + r); break;
+            default: VerticalRows<4>(rows, weights + r, taps, count, out + r); break;
         }
-        V::store(out + x, V::clampRound(a0));
-        V::store(out + x + L, V::clampRound(a1));
-        V::store(out + x + 2 * L, V::clampRound(a2));
-        V::store(out + x + 3 * L, V::clampRound(a3));
-    }
-    for (; x < count; x += L) {
-        typename V::Reg a = V::zero();
-        for (int t = 0; t < taps; ++t) a = V::fmadd(V::load(rows[t] + x), V::set1(weights[t]), a);
-        V::store(out + x, V::clampRound(a));
     }
 }
 

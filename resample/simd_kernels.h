@@ -32,10 +32,11 @@ struct Kernels {
     // results are clamped to 0..255 and rounded to whole numbers.
     void (*horizontal)(const HorizontalPlan& plan, const float* planes,
                        std::ptrdiff_t planeStride, float* out, std::ptrdiff_t outPlaneStride);
-    // out[x] = byte value of sum over t of rows[t][x] * weights[t], x < count,
-    // count a multiple of 16.
-    void (*vertical)(const float* const* rows, const float* weights, int taps, int count,
-                     float* out);
+    // For each of rowCount destination rows r reading the same work rows:
+    // out[r][x] = byte value of the sum over t of rows[t][x] * weights[r][t], x < count,
+    // count a multiple of 32.
+    void (*vertical)(const float* const* rows, const float* const* weights, int rowCount,
+                     int taps, int count, float* const* out);
     // Three planes of whole numbers 0..255 -> BGR bytes; writes width pixels
     // rounded up to a multiple of 16.
     void (*interleave)(const float* planes, std::ptrdiff_t planeStride, int width,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
+#include <list>
 
 #include "rescale_error.h"
 
@@ -100,5 +102,42 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     lists.Certify();
     return lists;
 }
+
+namespace {
+
+struct CacheKey {
+    int destinationExtent, sourceExtent;
+    float factor;
+    FilterKernel kernel;
+    float support;
+    bool operator==(const CacheKey& o) const {
+        // Compare the factor and support bit for bit: they decide every weight.
+        return destinationExtent == o.destinationExtent && sourceExtent == o.sourceExtent &&
+               kernel == o.kernel && std::memcmp(&factor, &o.factor, sizeof factor) == 0 &&
+               std::memcmp(&support, &o.support, sizeof support) == 0;
+    }
+};
+
+constexpr std::size_t kCachedLists = 8;
+thread_local std::list<std::pair<CacheKey, std::shared_ptr<const TapLists>>> cache;
+
+}  // namespace
+
+std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent, float factor,
+                                               FilterKernel kernel, float support) {
+    const CacheKey key{destinationExtent, sourceExtent, factor, kernel, support};
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (it->first == key) {
+            cache.splice(cache.begin(), cache, it);  // most recently used first
+            return it->second;
+        }
+    auto lists = std::make_shared<const TapLists>(
+        BuildTapLists(destinationExtent, sourceExtent, factor, kernel, support));
+    cache.emplace_front(key, lists);
+    if (cache.size() > kCachedLists) cache.pop_back();
+    return lists;
+}
+
+void ClearTapListCache() { cache.clear(); }
 
 }  // namespace vistrel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "filters.h"
@@ -48,6 +49,12 @@ float ScaleFactor(int sourceExtent, int destinationExtent);
 // Builds the lists of an axis. Throws DivisionByZeroError for a zero factor.
 TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, FilterKernel kernel,
                        float support);
+
+// BuildTapLists through a small per-thread cache of the lists last built: the
+// magnifier rescales to the same sizes pass after pass.
+std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent, float factor,
+                                               FilterKernel kernel, float support);
+void ClearTapListCache();
 
 // Mirrors an index once into range (about sample 0 on the left, about the border
 // behind the last sample on the right), then clamps what is still outside.
