@@ -1,0 +1,133 @@
+// The magnifier's main window: the zoom view, the read-outs and the controls
+// below them, the timers that drive the capture passes, and its lifecycle.
+#pragma once
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWidget>
+
+#include "bitmap.h"
+#include "magnifier_state.h"
+#include "registry_store.h"
+#include "settings.h"
+#include "screen_services.h"
+#include "view_widget.h"
+
+namespace vistrel {
+
+// A label that reports clicks (the colour read-out flips its form on a click).
+class ClickableLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1(ScreenServices& screen, RegistryStore& store, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    MagnifierState& State() { return state_; }
+    const Bitmap& ViewBitmap() const { return view_; }
+
+    // Lifecycle.
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void FormResize();
+
+    // Settings.
+    void readregistry();
+    void writeregistry();
+    // The window's outer bounds (frame included) and state as stored values.
+    Settings CurrentSettings() const;
+    // How often the window was asked to enter (true) or leave the top-most band.
+    int TopMostRequests() const { return topMostRequests_; }
+
+    // The capture cycle.
+    void Timer1Timer();
+    void Timer2Timer();
+    void GrabScreen(int x, int y);
+
+    // Commands.
+    void cbontopClick();
+    void cbinterpolateClick();
+    void cursorcheckboxClick();
+    void rgblabelClick();
+
+    // Controls, named as on the form.
+    QFrame* Panel1;
+    ViewWidget* Image1;
+    QFrame* Panel2;
+    QCheckBox* cbontop;
+    QCheckBox* cbinterpolate;
+    QGroupBox* RadioGroup1;
+    QRadioButton* rbx1;
+    QRadioButton* rbx1_5;
+    QRadioButton* rbx2;
+    QRadioButton* rbx3;
+    QRadioButton* rbx4;
+    QRadioButton* rbx6;
+    QRadioButton* rbx9;
+    QRadioButton* rbx12;
+    QRadioButton* rbx15;
+    QPushButton* Button1;
+    QCheckBox* cursorcheckbox;
+    QFrame* colpanel;
+    ClickableLabel* rgblabel;
+    QLabel* xyLabel;
+    QTimer* Timer1;
+    QTimer* Timer2;
+
+    // The zoom button of each magnification code, in the order x1 .. x15.
+    QRadioButton* ZoomButton(int index) const;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+    void ZoomClick(QRadioButton* button, int code);
+    void DrawMarker(Point tip);
+    void ShowEmptyView();
+    void ApplySettings(const Settings& s);
+    void SetOuterBounds(int left, int top, int width, int height);
+    void FollowFrame();
+    void SetTopMost(bool on);
+    QSize OuterSize() const;
+    // Runs a handler; an exception leaving it is shown in a "Vistrel" box.
+    template <typename F>
+    void Guarded(F&& handler);
+
+    ScreenServices& screen_;
+    RegistryStore& store_;
+    QSize wantedOuter_;      // the outer size asked for, until the frame is known
+    QSize frameMargins_;     // outer size minus client size, as last seen
+    int topMostRequests_ = 0;
+    bool destroyed_ = false;
+    MagnifierState state_;
+    Bitmap view_;    // the view bitmap, kept at Image1's size
+    Bitmap source_;  // the screen area of the current pass
+    bool shownOnce_ = false;
+};
+
+// Shows an error as the program's error box: titled "Vistrel", the message with
+// a full stop added.
+void ShowErrorBox(QWidget* parent, const QString& message);
+
+}  // namespace vistrel

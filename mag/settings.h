@@ -1,0 +1,59 @@
+// The magnifier's stored settings: which values, how they are read and written,
+// and the check that brings a stored position back onto the screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "registry_store.h"
+
+namespace vistrel {
+
+enum class SettingKind { Flag, Integer };
+
+enum SettingId { kOnTop, kInterpolate, kCursor, kLeft, kTop, kWidth, kHeight, kMagnification };
+
+struct SettingEntry {
+    const char* key;
+    SettingKind kind;
+    int defaultValue;
+};
+
+// Every stored value, in the order in which they are read and written.
+inline constexpr std::array<SettingEntry, 8> kSettingTable = {{
+    {"OnTop", SettingKind::Flag, 0},
+    {"Interpolate", SettingKind::Flag, 0},
+    {"Cursor", SettingKind::Flag, 0},
+    {"Left", SettingKind::Integer, 338},
+    {"Top", SettingKind::Integer, 138},
+    {"Width", SettingKind::Integer, 544},
+    {"Height", SettingKind::Integer, 429},
+    {"Magnification", SettingKind::Integer, 6},
+}};
+
+// The eight values; flags are 0 or 1.
+struct Settings {
+    std::array<int, 8> values;
+    Settings();
+    int& operator[](SettingId id) { return values[id]; }
+    int operator[](SettingId id) const { return values[id]; }
+};
+
+// A signed 32-bit decimal: an optional sign and digits only. False otherwise.
+bool ParseInt32(const std::string& text, std::int32_t& value);
+
+// Loads what the store holds into `settings`. A missing key changes nothing. A flag
+// is true only for exactly "1"; empty text leaves a value as it was. The integers
+// stop at the first text that is no 32-bit number, keeping those before it. A
+// value that is not a string throws StoreError, keeping what was loaded before it.
+void LoadSettings(RegistryStore& store, Settings& settings);
+
+// Brings the window back to 0, 0 when its stored position is off the screen:
+// Left beyond width - 50, Top beyond height - 50, or Top above 0.
+void CheckPosition(Settings& settings, int screenWidth, int screenHeight);
+
+// Writes all eight values in order; a key that cannot be opened writes nothing.
+void SaveSettings(RegistryStore& store, const Settings& settings);
+
+}  // namespace vistrel

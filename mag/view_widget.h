@@ -1,0 +1,36 @@
+// The zoom view: shows the view bitmap one to one, or a plain message when the
+// screen cannot be read.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+#include "bitmap.h"
+
+namespace vistrel {
+
+class ViewWidget : public QWidget {
+    Q_OBJECT
+public:
+    ViewWidget(const Bitmap& bitmap, QWidget* parent);
+    void SetMessage(const QString& message);
+    const QString& Message() const { return message_; }
+
+signals:
+    void mouseReleased();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    const Bitmap& bitmap_;
+    QString message_;
+};
+
+// The bitmap's pixels as a QImage, without copying: valid while the bitmap keeps
+// its size. Empty for an empty bitmap.
+QImage BitmapAsImage(Bitmap& bitmap);
+
+}  // namespace vistrel

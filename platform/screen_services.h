@@ -1,0 +1,44 @@
+// What the magnifier needs of the screen: the pointer, the displays, single
+// pixels, and rectangles copied one to one. One backend per window system,
+// chosen once at start-up (CreateScreenServices).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bitmap.h"
+#include "geometry.h"
+
+namespace vistrel {
+
+class ScreenServices {
+public:
+    virtual ~ScreenServices() = default;
+
+    // The pointer's position in screen pixels.
+    virtual Point CursorPos() = 0;
+    // Every display's rectangle in screen pixels, the primary display first.
+    virtual std::vector<Rect> Displays() = 0;
+    // Colour of one screen pixel: red in the low byte, then green, then blue.
+    // Black outside the screen.
+    virtual std::uint32_t PixelColour(Point p) = 0;
+    // Copies `area` one to one into `image`, which becomes area-sized and 24-bit.
+    // Pixels beyond the screen come back black. Returns false when the screen
+    // cannot be read at all; `Problem()` then says why.
+    virtual bool Capture(const Rect& area, Bitmap& image) = 0;
+    virtual std::string Problem() const { return {}; }
+    // Backend name, for messages and tests ("x11", "qt", ...).
+    virtual const char* Name() const = 0;
+};
+
+// The backend for this session: VISTREL_SCREEN=x11|qt forces one; otherwise X11
+// where Qt runs on xcb, and the portable Qt backend elsewhere.
+std::unique_ptr<ScreenServices> CreateScreenServices();
+
+// Backends, for the selection above and for tests.
+std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot);
+std::unique_ptr<ScreenServices> CreateQtScreenServices();
+
+}  // namespace vistrel

@@ -1,0 +1,224 @@
+// Screen services over Xlib: MIT-SHM capture into a segment reused from pass to
+// pass (plain XGetImage where shared memory is not offered), XQueryPointer, and
+// RandR monitors.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "screen_services.h"
+
+namespace vistrel {
+namespace {
+
+// Xlib reports protocol errors through one process-wide handler; ours only
+// records them, so a refused request turns into a failed call, not an exit.
+int lastXError = 0;
+int RecordXError(Display*, XErrorEvent* e) {
+    lastXError = e->error_code;
+    return 0;
+}
+
+class X11Screen final : public ScreenServices {
+public:
+    explicit X11Screen(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+        XSetErrorHandler(RecordXError);
+        int major = 0, minor = 0;
+        Bool pixmaps = False;
+        useShm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) == True &&
+                  std::getenv("VISTREL_NO_SHM") == nullptr;
+        int event = 0, error = 0;
+        hasRandr_ = XRRQueryExtension(display_, &event, &error) == True;
+    }
+
+    ~X11Screen() override {
+        ReleaseShm();
+        XCloseDisplay(display_);
+    }
+
+    const char* Name() const override { return "x11"; }
+    std::string Problem() const override { return problem_; }
+
+    Point CursorPos() override {
+        Window rootReturn = 0, child = 0;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned mask = 0;
+        XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        return {rx, ry};
+    }
+
+    std::vector<Rect> Displays() override {
+        std::vector<Rect> result;
+        if (hasRandr_) {
+            int count = 0;
+            XRRMonitorInfo* monitors = XRRGetMonitors(display_, root_, True, &count);
+            for (int i = 0; i < count; ++i) {
+                const XRRMonitorInfo& m = monitors[i];
+                const Rect r{m.x, m.y, m.x + m.width, m.y + m.height};
+                if (m.primary)
+                    result.insert(result.begin(), r);
+                else
+                    result.push_back(r);
+            }
+            if (monitors) XRRFreeMonitors(monitors);
+        }
+        if (result.empty()) result.push_back(RootRect());
+        return result;
+    }
+
+    std::uint32_t PixelColour(Point p) override {
+        const Rect one{p.x, p.y, p.x + 1, p.y + 1};
+        if (!Capture(one, pixel_)) return 0;
+        const std::uint8_t* bgr = pixel_.ScanLine(0);
+        return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+    }
+
+    bool Capture(const Rect& area, Bitmap& image) override {
+        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetSize(area.Width(), area.Height());
+        for (int r = 0; r < image.Height(); ++r)
+            std::memset(image.ScanLine(r), 0, 3 * static_cast<std::size_t>(image.Width()));
+        const Rect visible = area.Intersected(RootRect());
+        if (visible.Empty()) return true;  // all of it beyond the screen: black
+
+        XImage* shot = useShm_ ? GrabShm(visible) : nullptr;
+        const bool shared = shot != nullptr;
+        if (!shot) shot = GrabPlain(visible);
+        if (!shot) {
+            problem_ = "The X server refused to give the screen's pixels.";
+            return false;
+        }
+        problem_.clear();
+        CopyInto(shot, visible.left - area.left, visible.top - area.top, image);
+        if (!shared) XDestroyImage(shot);
+        return true;
+    }
+
+private:
+    // Asked afresh each time: the screen can be resized while we run (RandR).
+    Rect RootRect() {
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, root_, &a);
+        return {0, 0, a.width, a.height};
+    }
+
+    XImage* GrabShm(const Rect& r) {
+        if (!shmImage_ || shmImage_->width != r.Width() || shmImage_->height != r.Height()) {
+            ReleaseShm();
+            if (!MakeShm(r.Width(), r.Height())) {
+                useShm_ = false;  // the server cannot share memory with us: plain requests
+                return nullptr;
+            }
+        }
+        lastXError = 0;
+        const Bool ok = XShmGetImage(display_, root_, shmImage_, r.left, r.top, AllPlanes);
+        XSync(display_, False);
+        return ok && lastXError == 0 ? shmImage_ : nullptr;
+    }
+
+    bool MakeShm(int w, int h) {
+        Visual* visual = DefaultVisual(display_, DefaultScreen(display_));
+        const int depth = DefaultDepth(display_, DefaultScreen(display_));
+        shmImage_ = XShmCreateImage(display_, visual, depth, ZPixmap, nullptr, &shm_, w, h);
+        if (!shmImage_) return false;
+        shm_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(shmImage_->bytes_per_line) * h,
+                            IPC_CREAT | 0600);
+        if (shm_.shmid < 0) return ReleaseShm(), false;
+        shm_.shmaddr = shmImage_->data = static_cast<char*>(shmat(shm_.shmid, nullptr, 0));
+        shmctl(shm_.shmid, IPC_RMID, nullptr);  // freed once both sides detach
+        if (shm_.shmaddr == reinterpret_cast<char*>(-1)) {
+            shm_.shmaddr = shmImage_->data = nullptr;
+            return ReleaseShm(), false;
+        }
+        shm_.readOnly = False;
+        lastXError = 0;
+        XShmAttach(display_, &shm_);
+        XSync(display_, False);
+        attached_ = lastXError == 0;
+        if (!attached_) return ReleaseShm(), false;
+        return true;
+    }
+
+    void ReleaseShm() {
+        if (attached_) {
+            XShmDetach(display_, &shm_);
+            XSync(display_, False);
+            attached_ = false;
+        }
+        if (shm_.shmaddr) shmdt(shm_.shmaddr);
+        shm_ = {};
+        if (shmImage_) {
+            shmImage_->data = nullptr;
+            XDestroyImage(shmImage_);
+            shmImage_ = nullptr;
+        }
+    }
+
+    XImage* GrabPlain(const Rect& r) {
+        lastXError = 0;
+        XImage* image =
+            XGetImage(display_, root_, r.left, r.top, r.Width(), r.Height(), AllPlanes, ZPixmap);
+        if (image && lastXError != 0) {
+            XDestroyImage(image);
+            image = nullptr;
+        }
+        return image;
+    }
+
+    static void CopyInto(XImage* shot, int dx, int dy, Bitmap& image) {
+        const bool bgrx = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst &&
+                          shot->red_mask == 0xff0000 && shot->green_mask == 0xff00 &&
+                          shot->blue_mask == 0xff;
+        for (int y = 0; y < shot->height; ++y) {
+            std::uint8_t* out = image.ScanLine(dy + y) + 3 * dx;
+            if (bgrx) {
+                const auto* in =
+                    reinterpret_cast<const std::uint8_t*>(shot->data + y * shot->bytes_per_line);
+                for (int x = 0; x < shot->width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+            } else {
+                for (int x = 0; x < shot->width; ++x) {
+                    const unsigned long p = XGetPixel(shot, x, y);
+                    out[3 * x + 0] = Channel(p, shot->blue_mask);
+                    out[3 * x + 1] = Channel(p, shot->green_mask);
+                    out[3 * x + 2] = Channel(p, shot->red_mask);
+                }
+            }
+        }
+    }
+
+    static std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+        if (!mask) return 0;
+        int shift = 0;
+        while (!((mask >> shift) & 1)) ++shift;
+        const unsigned long max = mask >> shift;
+        return static_cast<std::uint8_t>(((pixel & mask) >> shift) * 255 / max);
+    }
+
+    Display* display_;
+    Window root_;
+    bool useShm_ = false;
+    bool hasRandr_ = false;
+    XImage* shmImage_ = nullptr;
+    XShmSegmentInfo shm_{};
+    bool attached_ = false;
+    Bitmap pixel_;
+    std::string problem_;
+};
+
+}  // namespace
+
+std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        if (whyNot) *whyNot = "cannot open the X display";
+        return nullptr;
+    }
+    return std::make_unique<X11Screen>(display);
+}
+
+}  // namespace vistrel

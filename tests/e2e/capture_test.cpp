@@ -1,0 +1,177 @@
+// The real program on a real X server: the view shows exactly the screen area
+// around the pointer, plainly stretched or rescaled, clamped at display edges.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "filters.h"
+#include "pass_geometry.h"
+#include "program_fixture.h"
+#include "rescale.h"
+
+namespace vistrel::e2e {
+namespace {
+
+std::uint32_t Rgb(const Bitmap& image, int x, int y) {
+    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
+    return p[2] << 16 | p[1] << 8 | p[0];
+}
+
+// The screen as the pattern paints it (no windows), for an area of it.
+Bitmap PatternArea(const Rect& area) {
+    Bitmap image(area.Width(), area.Height());
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x) {
+            const std::uint32_t c = PatternRgb(area.left + x, area.top + y);
+            std::uint8_t* p = image.ScanLine(y) + 3 * x;
+            p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
+        }
+    return image;
+}
+
+// Counts view pixels that differ from `expected`, reporting the first.
+int Mismatches(const Bitmap& view, const Bitmap& expected, std::string* first) {
+    int bad = 0;
+    for (int y = 0; y < view.Height(); ++y)
+        for (int x = 0; x < view.Width(); ++x)
+            if (Rgb(view, x, y) != Rgb(expected, x, y) && bad++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): got %06x, want %06x", x, y,
+                              Rgb(view, x, y), Rgb(expected, x, y));
+                *first = text;
+            }
+    return bad;
+}
+
+Bitmap PlainExpected(const Rect& source, int w, int h) {
+    Bitmap expected(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const std::uint32_t c = PatternRgb(source.left + i * source.Width() / w,
+                                               source.top + j * source.Height() / h);
+            std::uint8_t* p = expected.ScanLine(j) + 3 * i;
+            p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
+        }
+    return expected;
+}
+
+class Capture : public ProgramTest {
+protected:
+    // The window sits at (700, 560) unless told otherwise; the pointer positions
+    // of the tests keep the source away from it.
+    void StartAt(const std::string& extra = "", std::vector<std::string> env = {},
+                 Point at = {700, 560}) {
+        StoreSettings("Left=" + std::to_string(at.x) + "\nTop=" + std::to_string(at.y) + "\n" +
+                      extra);
+        ASSERT_TRUE(Start(env)) << "the program's window did not appear";
+        const Rect c = x_->ClientRect(window_);
+        ASSERT_EQ(c.left, at.x);
+        ASSERT_EQ(c.top, at.y);
+    }
+    Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
+};
+
+const Point kPlaces[] = {{300, 300}, {0, 0}, {42, 200}, {1279, 100}, {100, 1023}, {650, 10}};
+
+TEST_F(Capture, PlainViewShowsEachSourcePixelAsABlock) {
+    StartAt();
+    const Rect view = ViewRect();
+    ASSERT_EQ(view.Width(), 507);
+    ASSERT_EQ(view.Height(), 308);
+    for (Point p : kPlaces) {
+        PointAt(p.x, p.y);
+        const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
+        std::string first;
+        EXPECT_EQ(Mismatches(x_->Grab(view), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+            << "pointer " << p.x << "," << p.y << " first " << first;
+    }
+}
+
+TEST_F(Capture, ClampsAtTheScreenEdges) {
+    StartAt();
+    const Rect view = ViewRect();
+    // x3 on a 507 x 308 view reads 168 x 102 pixels.
+    PointAt(0, 0);
+    Bitmap shot = x_->Grab(view);
+    EXPECT_EQ(Rgb(shot, 0, 0), PatternRgb(0, 0));
+    EXPECT_EQ(Rgb(shot, 506, 307), PatternRgb(167, 101));
+    PointAt(1279, 100);
+    shot = x_->Grab(view);
+    EXPECT_EQ(Rgb(shot, 506, 0), PatternRgb(1279, 49));  // right edge of the screen
+    EXPECT_EQ(Rgb(shot, 0, 0), PatternRgb(1280 - 168, 49));
+}
+
+TEST_F(Capture, PlainViewWithoutSharedMemory) {
+    StartAt("", {"VISTREL_NO_SHM=1"});
+    const Point p{300, 300};
+    PointAt(p.x, p.y);
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
+    std::string first;
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        << first;
+}
+
+TEST_F(Capture, InterpolatedViewIsTheRescaleOfTheSameArea) {
+    StartAt("Interpolate=1\nMagnification=4\n");
+    const Rect view = ViewRect();
+    for (Point p : {Point{300, 300}, Point{0, 0}, Point{1279, 300}}) {
+        PointAt(p.x, p.y);
+        const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, Screen());
+        Bitmap source = PatternArea(g.SourceRect);
+        Bitmap expected(507, 308);
+        FilteredRescale(source, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
+        std::string first;
+        EXPECT_EQ(Mismatches(x_->Grab(view), expected, &first), 0)
+            << "pointer " << p.x << "," << p.y << " first " << first;
+    }
+}
+
+TEST_F(Capture, MarkerIsAWhiteArrowWithABlackOutlineAtTheTip) {
+    StartAt("Cursor=1\n");
+    const Point p{300, 300};
+    PointAt(p.x, p.y);
+    const Bitmap shot = x_->Grab(ViewRect());
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
+    ASSERT_EQ(g.MarkerPos, (Point{253, 154}));
+    EXPECT_EQ(Rgb(shot, 253, 154), 0x000000u);         // the tip: outline
+    EXPECT_EQ(Rgb(shot, 253 + 5, 154 + 20), 0xffffffu);  // inside the arrow
+    EXPECT_EQ(Rgb(shot, 253, 154 + 30), 0x000000u);     // the left edge
+    // Away from the arrow the picture is untouched.
+    const Bitmap expected = PlainExpected(g.SourceRect, 507, 308);
+    EXPECT_EQ(Rgb(shot, 100, 50), Rgb(expected, 100, 50));
+    EXPECT_EQ(Rgb(shot, 253 + 45, 154 + 10), Rgb(expected, 253 + 45, 154 + 10));
+}
+
+TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
+    StartAt();
+    const Rect c = x_->ClientRect(window_);
+    for (Point p : {Point{300, 300}, Point{77, 901}}) {
+        PointAt(p.x, p.y);
+        // The swatch lies in the bottom panel at (232, 43), 33 x 16.
+        const Bitmap swatch = x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250,
+                                        c.bottom - 60 + 54});
+        EXPECT_EQ(Rgb(swatch, 5, 3), PatternRgb(p.x, p.y));
+    }
+}
+
+// Two monitors side by side on one screen: the source stays on the pointer's one.
+TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
+    ASSERT_EQ(std::system("xrandr --setmonitor left 640/100x1024/100+0+0 screen >/dev/null 2>&1 && "
+                          "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1"),
+              0);
+    StartAt("", {}, {0, 560});  // on the primary (left) display, clear of the source
+    const Point p{650, 200};  // just inside the right display
+    PointAt(p.x, p.y);
+    const Rect right{640, 0, 1280, 1024};
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, right);
+    EXPECT_EQ(g.SourceRect.left, 640);
+    std::string first;
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        << first;
+    std::system("xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
