@@ -1,0 +1,153 @@
+// The settings rules against a real settings file in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <map>
+
+#include "registry_store.h"
+#include "settings.h"
+
+namespace vistrel {
+namespace {
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+        store_ = CreateSettingsStore();
+    }
+    QString FilePath() const { return dir_.path() + "/Orbanite/Tavorix.ini"; }
+    void Write(const std::string& general) {
+        QDir().mkpath(dir_.path() + "/Orbanite");
+        std::ofstream(FilePath().toStdString()) << "[General]\n" << general;
+    }
+    // The file's values as a fresh reader sees them.
+    std::map<std::string, std::string> Stored() {
+        QSettings s(FilePath(), QSettings::IniFormat);
+        std::map<std::string, std::string> values;
+        for (const QString& k : s.childKeys()) values[k.toStdString()] = s.value(k).toString().toStdString();
+        return values;
+    }
+    Settings Load() {
+        Settings s;
+        LoadSettings(*store_, s);
+        return s;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<RegistryStore> store_;
+};
+
+TEST_F(SettingsFile, LoadCases) {
+    const Settings defaults;
+    const struct {
+        const char* what;
+        const char* file;  // nullptr: no file at all
+        std::map<SettingId, int> changed;
+    } cases[] = {
+        {"no key at all", nullptr, {}},
+        {"only Magnification 12", "Magnification=12\n", {{kMagnification, 12}}},
+        {"OnTop yes reads as false", "OnTop=yes\n", {}},
+        {"OnTop 1", "OnTop=1\nCursor=1\n", {{kOnTop, 1}, {kCursor, 1}}},
+        {"a flag with a leading zero or a blank is false", "OnTop=01\nInterpolate=\" 1\"\n", {}},
+        {"empty text leaves a value", "OnTop=\nLeft=\nTop=5\n", {{kTop, 5}}},
+        {"bad Left: none of the five numbers, the flags still", 
+         "Interpolate=1\nLeft=abc\nTop=10\nWidth=600\nHeight=500\nMagnification=12\n",
+         {{kInterpolate, 1}}},
+        {"bad Width: Left and Top only",
+         "Left=10\nTop=20\nWidth=wide\nHeight=500\nMagnification=12\n", {{kLeft, 10}, {kTop, 20}}},
+        {"out of 32-bit range is a conversion error", "Left=2147483648\nTop=7\n", {}},
+        {"signs", "Left=-300\nTop=+100\n", {{kLeft, -300}, {kTop, 100}}},
+        {"Magnification 7 loads as it is", "Magnification=7\n", {{kMagnification, 7}}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(FilePath());
+        if (c.file) Write(c.file);
+        Settings expected = defaults;
+        for (auto [id, v] : c.changed) expected[id] = v;
+        EXPECT_EQ(Load().values, expected.values) << c.what;
+    }
+}
+
+TEST_F(SettingsFile, ValueOfAnotherTypeStopsTheLoadKeepingWhatCameBefore) {
+    Write("Cursor=1\nLeft=40\nTop=1, 2\nWidth=700\n");  // an INI list is no plain string
+    Settings s;
+    try {
+        LoadSettings(*store_, s);
+        ADD_FAILURE() << "no error";
+    } catch (const StoreError& e) {
+        EXPECT_STREQ(e.what(), "Invalid data type for 'Top'");
+    }
+    EXPECT_EQ(s[kCursor], 1);
+    EXPECT_EQ(s[kLeft], 40);
+    EXPECT_EQ(s[kWidth], 544);  // after the bad value: still the default
+}
+
+TEST_F(SettingsFile, PositionCheckOn1024x768) {
+    const struct {
+        int left, top, wantLeft, wantTop;
+    } cases[] = {{974, 100, 974, 100}, {975, 100, 0, 0}, {100, 718, 100, 718},
+                 {100, 719, 0, 0},     {100, -1, 0, 0},  {-300, 100, -300, 100}};
+    for (const auto& c : cases) {
+        Settings s;
+        s[kLeft] = c.left, s[kTop] = c.top;
+        CheckPosition(s, 1024, 768);
+        EXPECT_EQ(s[kLeft], c.wantLeft) << c.left << "," << c.top;
+        EXPECT_EQ(s[kTop], c.wantTop) << c.left << "," << c.top;
+        EXPECT_EQ(s[kWidth], 544);
+    }
+}
+
+TEST_F(SettingsFile, SaveWritesAllEightValuesAsText) {
+    Settings s;
+    s[kOnTop] = 1, s[kInterpolate] = 0, s[kCursor] = 1, s[kMagnification] = 18, s[kLeft] = -300;
+    SaveSettings(*store_, s);
+    const std::map<std::string, std::string> expected = {
+        {"OnTop", "1"},   {"Interpolate", "0"}, {"Cursor", "1"},  {"Left", "-300"},
+        {"Top", "138"},   {"Width", "544"},     {"Height", "429"}, {"Magnification", "18"}};
+    EXPECT_EQ(Stored(), expected);
+    // And it reads back the same.
+    EXPECT_EQ(Load().values, s.values);
+}
+
+TEST_F(SettingsFile, SaveWhereNoFileCanBeMadeWritesNothingAndReportsNothing) {
+    // The folder for the file is taken by a plain file: the key cannot be created.
+    std::ofstream((dir_.path() + "/Orbanite").toStdString()) << "not a folder";
+    Settings s;
+    s[kMagnification] = 30;
+    EXPECT_NO_THROW(SaveSettings(*store_, s));
+    EXPECT_FALSE(QFileInfo(FilePath()).exists());
+    Settings loaded;
+    EXPECT_NO_THROW(LoadSettings(*store_, loaded));
+    EXPECT_EQ(loaded.values, Settings().values);
+}
+
+TEST(ParseInt32, StrictDecimal) {
+    const struct {
+        const char* text;
+        bool ok;
+        int value;
+    } cases[] = {{"0", true, 0},          {"-300", true, -300},          {"+12", true, 12},
+                 {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
+                 {"2147483648", false, 0}, {"", false, 0},              {"-", false, 0},
+                 {"+", false, 0},          {"+-5", false, 0},           {" 5", false, 0},
+                 {"5 ", false, 0},         {"0x10", false, 0},          {"1e3", false, 0},
+                 {"12a", false, 0},        {"007", true, 7}};
+    for (const auto& c : cases) {
+        std::int32_t v = 0;
+        EXPECT_EQ(ParseInt32(c.text, v), c.ok) << '"' << c.text << '"';
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vistrel
