@@ -1,6 +1,7 @@
 // Vistrel: a screen magnifier.
 #include <QApplication>
 
+#include "clipboard.h"
 #include "form1.h"
 #include "registry_store.h"
 #include "screen_services.h"
@@ -14,9 +15,10 @@ int main(int argc, char** argv) {
 
     auto screen = vistrel::CreateScreenServices();
     auto store = vistrel::CreateSettingsStore();
+    auto clipboard = vistrel::CreateClipboardService();
     int result = 0;
     {
-        vistrel::TForm1 form(*screen, *store);
+        vistrel::TForm1 form(*screen, *store, *clipboard);
         form.show();
         result = QApplication::exec();
     }

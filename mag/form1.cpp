@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "about_form.h"
 #include "filters.h"
 #include "marker.h"
 #include "pass_geometry.h"
@@ -70,8 +72,9 @@ void TForm1::Guarded(F&& handler) {
     }
 }
 
-TForm1::TForm1(ScreenServices& screen, RegistryStore& store, QWidget* parent)
-    : QWidget(parent), screen_(screen), store_(store) {
+TForm1::TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& clipboard,
+               QWidget* parent)
+    : QWidget(parent), screen_(screen), store_(store), clipboard_(clipboard) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vistrel"));
     // A system menu and a minimise box, no maximise box.
@@ -82,6 +85,7 @@ TForm1::TForm1(ScreenServices& screen, RegistryStore& store, QWidget* parent)
     SetOuterBounds(338, 138, 544, 429);
     BuildControls();
     ConnectHandlers();
+    WatchKeys(this);
     Guarded([this] { FormCreate(); });
     FormResize();
 }
@@ -190,6 +194,7 @@ void TForm1::ConnectHandlers() {
             [this] { Guarded([this] { cursorcheckboxClick(); }); });
     connect(rgblabel, &ClickableLabel::clicked, this,
             [this] { Guarded([this] { rgblabelClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
     // A zoom button reports only becoming checked; a click on the checked one says nothing.
     for (int i = 0; i < 9; ++i) {
         QRadioButton* button = ZoomButton(i);
@@ -408,6 +413,104 @@ void TForm1::resizeEvent(QResizeEvent* e) {
     FormResize();
 }
 
+void TForm1::Button1Click() {
+    ++aboutOpenings_;
+    TAboutForm about(this);  // gone however its modal run ends
+    about.exec();
+}
+
+void TForm1::FormKeyDown(int key, Qt::KeyboardModifiers shift) {
+    // The modifiers are compared as a whole: Ctrl+Shift+C is not Ctrl+C.
+    const Qt::KeyboardModifiers held =
+        shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (held == Qt::ControlModifier) {
+        if (key == Qt::Key_C) CopyView();
+        if (key == Qt::Key_U) copyunmagimagetoclipboard();
+    } else if (held == Qt::NoModifier && key == Qt::Key_F1) {
+        Button1Click();
+    }
+}
+
+bool TForm1::FormKeyPress(QChar key) {
+    if (key.unicode() == 27) {
+        Terminate();
+        return true;
+    }
+    if (key == QLatin1Char('H') || key == QLatin1Char('h')) Button1Click();
+    return false;
+}
+
+void TForm1::Terminate() {
+    if (!destroyed_) FormDestroy();
+    QCoreApplication::quit();
+}
+
+void TForm1::CopyView() {
+    // Exactly what the last pass drew, marker included.
+    clipboard_.PutImage(view_);
+}
+
+void TForm1::copyunmagimagetoclipboard() {
+    const Point p = screen_.CursorPos();  // where the pointer is now, not at the last pass
+    const Rect display = DisplayUnderPointer(p, screen_.Displays());
+    const Rect area =
+        ComputePassGeometry(p, Image1->width(), Image1->height(), state_.MagCode, display)
+            .SourceRect;
+    Bitmap copy;
+    if (!screen_.Capture(area, copy)) copy.SetSize(area.Width(), area.Height());
+    clipboard_.PutImage(copy);
+    QCoreApplication::processEvents();
+}
+
+bool TForm1::Accelerator(const QKeyEvent* e) {
+    // I and S, alone or with Alt (or Shift), focus and toggle their boxes.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
+    QCheckBox* box = e->key() == Qt::Key_I ? cbinterpolate : e->key() == Qt::Key_S ? cbontop : nullptr;
+    if (!box) return false;
+    box->setFocus(Qt::ShortcutFocusReason);
+    box->setChecked(!box->isChecked());
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Take Alt+I and Alt+S as keys, so they toggle at once like I and S.
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_I || k->key() == Qt::Key_S) &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            e->accept();
+            return true;
+        }
+    }
+    if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+    // A key the focused control ignores travels on to its parents: look at it once,
+    // at the control that gets it first.
+    QWidget* first = focusWidget() ? focusWidget() : this;
+    if (watched != first) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    bool taken = false;
+    Guarded([&] {
+        FormKeyDown(k->key(), k->modifiers());
+        if (Accelerator(k)) {
+            taken = true;
+            return;
+        }
+        if (k->text().size() == 1) taken = FormKeyPress(k->text().at(0));
+    });
+    return taken;
+}
+
+void TForm1::WatchKeys(QObject* widget) {
+    widget->installEventFilter(this);
+    for (QObject* child : widget->children())
+        if (child->isWidgetType()) WatchKeys(child);
+}
+
+void TForm1::childEvent(QChildEvent* e) {
+    QWidget::childEvent(e);
+    if (e->added() && e->child()->isWidgetType()) e->child()->installEventFilter(this);
+}
+
 void TForm1::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     FollowFrame();
@@ -416,8 +519,7 @@ void TForm1::moveEvent(QMoveEvent* e) {
 void TForm1::closeEvent(QCloseEvent* e) {
     // The close box ends the program through the normal shutdown, which saves.
     QWidget::closeEvent(e);
-    if (!destroyed_) Guarded([this] { FormDestroy(); });
-    QCoreApplication::quit();
+    Guarded([this] { Terminate(); });
 }
 
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QWidget>
 
 #include "bitmap.h"
+#include "clipboard.h"
 #include "magnifier_state.h"
 #include "registry_store.h"
 #include "settings.h"
@@ -35,7 +37,8 @@ protected:
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1(ScreenServices& screen, RegistryStore& store, QWidget* parent = nullptr);
+    TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& clipboard,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     MagnifierState& State() { return state_; }
@@ -65,6 +68,18 @@ public:
     void cbinterpolateClick();
     void cursorcheckboxClick();
     void rgblabelClick();
+    void Button1Click();
+    // Keys, seen before the focused control: Ctrl+C, Ctrl+U and F1 ...
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    // ... and typed characters: Esc quits, H or h opens the About dialog.
+    // Returns true when the character is taken (the control does not get it).
+    bool FormKeyPress(QChar key);
+    void CopyView();
+    void copyunmagimagetoclipboard();
+    // Ends the program through the normal shutdown, which saves the settings.
+    void Terminate();
+    // How many About dialogs were opened (each is gone when its run ends).
+    int AboutOpenings() const { return aboutOpenings_; }
 
     // Controls, named as on the form.
     QFrame* Panel1;
@@ -97,6 +112,8 @@ protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void childEvent(QChildEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -109,6 +126,8 @@ private:
     void SetOuterBounds(int left, int top, int width, int height);
     void FollowFrame();
     void SetTopMost(bool on);
+    bool Accelerator(const QKeyEvent* e);
+    void WatchKeys(QObject* widget);
     QSize OuterSize() const;
     // Runs a handler; an exception leaving it is shown in a "Vistrel" box.
     template <typename F>
@@ -116,6 +135,8 @@ private:
 
     ScreenServices& screen_;
     RegistryStore& store_;
+    ClipboardService& clipboard_;
+    int aboutOpenings_ = 0;
     QSize wantedOuter_;      // the outer size asked for, until the frame is known
     QSize frameMargins_;     // outer size minus client size, as last seen
     int topMostRequests_ = 0;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "clipboard.h"
 #include "screen_services.h"
 
 namespace vistrel::testing {
@@ -47,6 +48,21 @@ public:
                 o[0] = (c >> 16) & 0xff, o[1] = (c >> 8) & 0xff, o[2] = c & 0xff;
             }
         return true;
+    }
+};
+
+// Keeps the last image put on it; `busy` plays another program holding it open.
+class FakeClipboard : public ClipboardService {
+public:
+    bool busy = false;
+    bool holds = false;
+    Bitmap image;
+    int puts = 0;
+    void PutImage(const Bitmap& b) override {
+        if (busy) throw ClipboardError();
+        ++puts;
+        image = b;
+        holds = b.Width() > 0 && b.Height() > 0;
     }
 };
 

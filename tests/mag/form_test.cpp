@@ -34,11 +34,14 @@ protected:
         std::ofstream((dir_.path() + "/Orbanite/Tavorix.ini").toStdString())
             << "[General]\n" << general;
     }
-    std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(screen_, *store_); }
+    std::unique_ptr<TForm1> Make() {
+        return std::make_unique<TForm1>(screen_, *store_, clipboard_);
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<RegistryStore> store_;
     FakeScreen screen_;
+    testing::FakeClipboard clipboard_;
 };
 
 TEST_F(Form, ReadoutsAreEmptyUntilTheFirstPassWhichShowRuns) {

@@ -1,0 +1,53 @@
+#include "url_label.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+
+namespace vistrel {
+
+TURLLabel::TURLLabel(const QString& caption, LabelType type, const QString& hint, QWidget* parent)
+    : QLabel(caption, parent), type_(type) {
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(hint);
+    setTextFormat(Qt::PlainText);
+    SetHighlighted(false);
+}
+
+QUrl TURLLabel::Url() const {
+    return QUrl((type_ == hmMAIL ? QStringLiteral("mailto:") : QStringLiteral("https://")) + text());
+}
+
+void TURLLabel::SetHighlighted(bool on) {
+    highlighted_ = on;
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, on ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    setPalette(p);
+    QFont f = font();
+    f.setUnderline(on);
+    setFont(f);
+}
+
+void TURLLabel::enterEvent(QEnterEvent* e) {
+    QLabel::enterEvent(e);
+    SetHighlighted(true);
+}
+
+void TURLLabel::leaveEvent(QEvent* e) {
+    QLabel::leaveEvent(e);
+    SetHighlighted(false);
+}
+
+void TURLLabel::mousePressEvent(QMouseEvent* e) {
+    QLabel::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton) SetHighlighted(true);
+}
+
+void TURLLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint())) return;
+    const QUrl url = Url();
+    emit opening(url);
+    QDesktopServices::openUrl(url);  // the result is not looked at: no handler, no change
+}
+
+}  // namespace vistrel
