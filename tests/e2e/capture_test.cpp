@@ -8,54 +8,12 @@
 
 #include "filters.h"
 #include "pass_geometry.h"
+#include "images.h"
 #include "program_fixture.h"
 #include "rescale.h"
 
 namespace vistrel::e2e {
 namespace {
-
-std::uint32_t Rgb(const Bitmap& image, int x, int y) {
-    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
-    return p[2] << 16 | p[1] << 8 | p[0];
-}
-
-// The screen as the pattern paints it (no windows), for an area of it.
-Bitmap PatternArea(const Rect& area) {
-    Bitmap image(area.Width(), area.Height());
-    for (int y = 0; y < area.Height(); ++y)
-        for (int x = 0; x < area.Width(); ++x) {
-            const std::uint32_t c = PatternRgb(area.left + x, area.top + y);
-            std::uint8_t* p = image.ScanLine(y) + 3 * x;
-            p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
-        }
-    return image;
-}
-
-// Counts view pixels that differ from `expected`, reporting the first.
-int Mismatches(const Bitmap& view, const Bitmap& expected, std::string* first) {
-    int bad = 0;
-    for (int y = 0; y < view.Height(); ++y)
-        for (int x = 0; x < view.Width(); ++x)
-            if (Rgb(view, x, y) != Rgb(expected, x, y) && bad++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d): got %06x, want %06x", x, y,
-                              Rgb(view, x, y), Rgb(expected, x, y));
-                *first = text;
-            }
-    return bad;
-}
-
-Bitmap PlainExpected(const Rect& source, int w, int h) {
-    Bitmap expected(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i) {
-            const std::uint32_t c = PatternRgb(source.left + i * source.Width() / w,
-                                               source.top + j * source.Height() / h);
-            std::uint8_t* p = expected.ScanLine(j) + 3 * i;
-            p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
-        }
-    return expected;
-}
 
 class Capture : public ProgramTest {
 protected:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -47,12 +49,25 @@ protected:
         return window_ != 0;
     }
 
-    // The zoom view on the screen: inside the client area at (14, 16), the client
-    // size less 37 across and 121 down (no window manager: no frame).
+    // The window's outer bounds: the client area and the frame around it.
+    Rect OuterRect() {
+        const Rect c = x_->ClientRect(window_);
+        const std::vector<long> e = x_->FrameExtents(window_);
+        return {c.left - static_cast<int>(e[0]), c.top - static_cast<int>(e[2]),
+                c.right + static_cast<int>(e[1]), c.bottom + static_cast<int>(e[3])};
+    }
+
+    // The zoom view on the screen: inside the client area at (14, 16), as large as
+    // the outer size less 37 across and 121 down.
     Rect ViewRect() {
         const Rect c = x_->ClientRect(window_);
-        return {c.left + 14, c.top + 16, c.right - 23, c.bottom - 105};
+        const Rect o = OuterRect();
+        return {c.left + 14, c.top + 16, c.left + 14 + o.Width() - 37,
+                c.top + 16 + o.Height() - 121};
     }
+
+    // The image on the clipboard, as the program offers it in PNG; null if none.
+    Bitmap ClipboardImage();
 
     // Moves the pointer and lets a few passes run.
     void PointAt(int x, int y) {
@@ -62,9 +77,24 @@ protected:
 
     std::unique_ptr<XSession> x_;
     std::unique_ptr<Program> program_;
-    Window window_ = 0;
+    XWindow window_ = 0;
     std::filesystem::path config_;
     static inline int runs_ = 0;
 };
+
+inline Bitmap ProgramTest::ClipboardImage() {
+    const std::string png = CommandOutput("xclip -selection clipboard -t image/png -o 2>/dev/null");
+    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                          static_cast<int>(png.size()), "PNG")
+                             .convertToFormat(QImage::Format_RGB32);
+    Bitmap out(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            std::uint8_t* p = out.ScanLine(y) + 3 * x;
+            p[0] = qBlue(c), p[1] = qGreen(c), p[2] = qRed(c);
+        }
+    return out;
+}
 
 }  // namespace vistrel::e2e

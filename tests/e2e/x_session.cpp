@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -22,6 +24,7 @@ std::uint32_t PatternRgb(int x, int y) {
 void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 XSession::XSession() : display_(XOpenDisplay(nullptr)) {
+    static_assert(sizeof(XWindow) == sizeof(Window));
     if (!display_) throw std::runtime_error("cannot open the X display (DISPLAY unset?)");
 }
 
@@ -143,6 +146,98 @@ Rect XSession::ClientRect(Window w) {
 void XSession::MoveWindow(Window w, int x, int y) {
     XMoveWindow(display_, w, x, y);
     Sync();
+}
+
+void XSession::ResizeWindow(Window w, int width, int height) {
+    XResizeWindow(display_, w, width, height);
+    Sync();
+}
+
+void XSession::Focus(Window w) {
+    XRaiseWindow(display_, w);
+    XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+    Sync();
+}
+
+void XSession::Activate(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    Sync();
+}
+
+namespace {
+
+std::vector<unsigned long> CardinalList(Display* d, Window w, const char* name, Atom type) {
+    Atom actual;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, type, &actual,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data) XFree(data);
+    return values;
+}
+
+}  // namespace
+
+std::vector<long> XSession::FrameExtents(Window w) {
+    const auto v = CardinalList(display_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (v.size() != 4) return {0, 0, 0, 0};
+    return {static_cast<long>(v[0]), static_cast<long>(v[1]), static_cast<long>(v[2]),
+            static_cast<long>(v[3])};
+}
+
+std::vector<std::string> XSession::WmState(Window w) {
+    std::vector<std::string> names;
+    for (unsigned long atom : CardinalList(display_, w, "_NET_WM_STATE", XA_ATOM)) {
+        char* name = XGetAtomName(display_, atom);
+        names.push_back(name ? name : "");
+        if (name) XFree(name);
+    }
+    return names;
+}
+
+std::vector<XWindow> XSession::Stacking() {
+    std::vector<XWindow> windows;
+    for (unsigned long w : CardinalList(display_, DefaultRootWindow(display_),
+                                        "_NET_CLIENT_LIST_STACKING", XA_WINDOW))
+        windows.push_back(w);
+    return windows;
+}
+
+Window XSession::CreateWindow(const std::string& title, const Rect& where) {
+    const Window w = XCreateSimpleWindow(display_, DefaultRootWindow(display_), where.left,
+                                         where.top, where.Width(), where.Height(), 0, 0, 0xffffff);
+    XChangeProperty(display_, w, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+    XMapWindow(display_, w);
+    Sync();
+    return w;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[65536];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& env) {

@@ -2,8 +2,6 @@
 // pointer moves through XTest, screen grabs, and the program under test.
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -12,7 +10,12 @@
 #include "bitmap.h"
 #include "geometry.h"
 
+// Xlib stays inside x_session.cpp: its macros clash with Qt's headers.
+struct _XDisplay;
+
 namespace vistrel::e2e {
+
+using XWindow = unsigned long;  // an X window id
 
 // The colour the test pattern gives the pixel (x, y): red x mod 256, green y mod
 // 256, blue the high bits of both, so every pixel names its own position.
@@ -22,7 +25,6 @@ class XSession {
 public:
     XSession();
     ~XSession();
-    Display* display() const { return display_; }
     int ScreenWidth() const;
     int ScreenHeight() const;
 
@@ -34,14 +36,27 @@ public:
     Bitmap Grab(const Rect& area);
 
     // The mapped top-level window titled `title`, waiting up to `timeout`.
-    Window FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+    XWindow FindWindow(const std::string& title, std::chrono::milliseconds timeout);
     // The window's client area in root coordinates.
-    Rect ClientRect(Window w);
-    void MoveWindow(Window w, int x, int y);
+    Rect ClientRect(XWindow w);
+    void MoveWindow(XWindow w, int x, int y);
+    void ResizeWindow(XWindow w, int width, int height);
+    // Gives the window the keyboard focus (no window manager needed).
+    void Focus(XWindow w);
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
+    void Activate(XWindow w);
+    // _NET_FRAME_EXTENTS: left, right, top, bottom; zeros without a frame.
+    std::vector<long> FrameExtents(XWindow w);
+    // The atoms in the window's _NET_WM_STATE.
+    std::vector<std::string> WmState(XWindow w);
+    // _NET_CLIENT_LIST_STACKING, bottom to top.
+    std::vector<XWindow> Stacking();
+    // A plain mapped top-level window of our own, titled `title`.
+    XWindow CreateWindow(const std::string& title, const Rect& where);
     void Sync();
 
 private:
-    Display* display_;
+    _XDisplay* display_;
 };
 
 // A child process running the program with the given environment additions.
@@ -59,6 +74,9 @@ private:
     int pid_ = -1;
     int status_ = -1;
 };
+
+// What `command` prints on its standard output, as bytes.
+std::string CommandOutput(const std::string& command);
 
 // Milliseconds to let a few capture passes run.
 void Settle(int ms = 250);

@@ -1,0 +1,85 @@
+// The window under a real window manager (openbox): bounds, minimum size, stay on top.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <algorithm>
+
+#include "program_fixture.h"
+
+namespace vistrel::e2e {
+namespace {
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class Managed : public ProgramTest {};
+
+TEST_F(Managed, StoredBoundsAreTheOuterBounds) {
+    StoreSettings("Left=100\nTop=80\nWidth=600\nHeight=450\n");
+    ASSERT_TRUE(Start());
+    const std::vector<long> e = x_->FrameExtents(window_);
+    EXPECT_GT(e[2], 0) << "openbox draws a title bar";
+    EXPECT_EQ(OuterRect(), (Rect{100, 80, 700, 530}));
+    EXPECT_EQ(ViewRect().Width(), 600 - 37);
+    EXPECT_EQ(ViewRect().Height(), 450 - 121);
+}
+
+TEST_F(Managed, NeverSmallerThan150By150Outside) {
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    x_->ResizeWindow(window_, 20, 20);
+    Settle(400);
+    const Rect outer = OuterRect();
+    EXPECT_EQ(outer.Width(), 150);
+    EXPECT_EQ(outer.Height(), 150);
+}
+
+TEST_F(Managed, StayOnTopKeepsTheWindowAboveAnActiveOneWithoutRecreatingIt) {
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    const XWindow id = window_;
+    x_->Activate(window_);
+    Settle(300);
+    x_->PressKey("s");
+    Settle(400);
+    EXPECT_TRUE(Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"));
+    EXPECT_EQ(x_->FindWindow("Vistrel", std::chrono::seconds(2)), id);
+
+    const XWindow other = x_->CreateWindow("Other", {50, 50, 750, 650});
+    Settle(300);
+    x_->Activate(other);
+    Settle(400);
+    const std::vector<XWindow> stack = x_->Stacking();
+    const auto ours = std::find(stack.begin(), stack.end(), id);
+    const auto theirs = std::find(stack.begin(), stack.end(), other);
+    ASSERT_NE(ours, stack.end());
+    ASSERT_NE(theirs, stack.end());
+    EXPECT_GT(ours, theirs) << "ours is above the active window";
+
+    x_->Activate(id);
+    Settle(300);
+    x_->PressKey("s");
+    Settle(400);
+    EXPECT_FALSE(Has(x_->WmState(id), "_NET_WM_STATE_ABOVE"));
+}
+
+TEST_F(Managed, StartsOnTopWhenStoredSoAndEscapeSavesTheOuterBounds) {
+    StoreSettings("OnTop=1\nLeft=120\nTop=90\nWidth=500\nHeight=400\n");
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"));
+    x_->Activate(window_);
+    Settle(300);
+    x_->PressKey("Escape");
+    EXPECT_EQ(program_->Wait(std::chrono::seconds(5)), 0);
+    QSettings stored(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("OnTop").toString(), "1");
+    EXPECT_EQ(stored.value("Left").toString(), "120");
+    EXPECT_EQ(stored.value("Top").toString(), "90");
+    EXPECT_EQ(stored.value("Width").toString(), "500");
+    EXPECT_EQ(stored.value("Height").toString(), "400");
+}
+
+}  // namespace
+}  // namespace vistrel::e2e
