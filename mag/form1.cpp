@@ -9,20 +9,16 @@
 #include <QWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPolygon>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "about_form.h"
-#include "filters.h"
-#include "marker.h"
 #include "pass_geometry.h"
 #include "readout.h"
-#include "rescale.h"
-#include "stretch.h"
+#include "view_renderer.h"
 
 namespace vistrel {
 namespace {
@@ -327,54 +323,60 @@ void TForm1::Timer2Timer() {
 }
 
 void TForm1::GrabScreen(int x, int y) {
-    // Read-out first, from the pixel under the pointer.
-    const std::uint32_t colour = screen_.PixelColour({x, y});
+    const Point pointer{x, y};
+    const int w = Image1->width(), h = Image1->height();
+    const Rect display = DisplayUnderPointer(pointer, screen_.Displays());
+    const PassGeometry g = ComputePassGeometry(pointer, w, h, state_.MagCode, display);
+    const RenderResult captured = CaptureSource(screen_, g, source_);
+
+    // The read-out, before anything is zoomed.
+    const std::uint32_t colour =
+        captured == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
+                                        : screen_.PixelColour(pointer);
     rgblabel->setText(QString::fromStdString(ColourText(colour, state_.HexMode)));
     rgblabel->adjustSize();
-    QPalette swatch = colpanel->palette();
-    swatch.setColor(QPalette::Window,
-                    QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff));
-    colpanel->setPalette(swatch);
-    xyLabel->setText(QString::fromStdString(PositionText({x, y})));
+    const QColor swatch(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+    if (colpanel->palette().color(QPalette::Window) != swatch) {
+        QPalette p = colpanel->palette();
+        p.setColor(QPalette::Window, swatch);
+        colpanel->setPalette(p);
+    }
+    xyLabel->setText(QString::fromStdString(PositionText(pointer)));
 
-    const int w = Image1->width(), h = Image1->height();
-    const Rect display = DisplayUnderPointer({x, y}, screen_.Displays());
-    const PassGeometry g = ComputePassGeometry({x, y}, w, h, state_.MagCode, display);
     view_.SetSize(w, h);
-    if (g.SourceRect.Empty()) {  // the view is smaller than one zoomed pixel pair
-        ShowEmptyView();
-        return;
+    switch (captured) {
+        case RenderResult::EmptySource:  // the view is smaller than one zoomed pixel pair
+            ShowEmptyView();
+            return;
+        case RenderResult::CaptureFailed:  // said once, in the view, until capture works
+            Image1->SetMessage(QString::fromStdString(screen_.Problem()));
+            return;
+        case RenderResult::Drawn:
+            ZoomInto(source_, view_, state_.InterpolateOn, state_.CursorOn, g.MarkerPos);
+            Image1->SetMessage({});
+            // A still pointer over a still screen gives the same picture pass after
+            // pass: repainting it would change no pixel, so only changes are shown.
+            if (!SamePixels(view_, shown_)) {
+                shown_ = view_;
+                Image1->update();
+            }
+            return;
     }
-    if (!screen_.Capture(g.SourceRect, source_)) {
-        Image1->SetMessage(QString::fromStdString(screen_.Problem()));
-        return;
-    }
-    Image1->SetMessage({});
-    if (state_.InterpolateOn) {
-        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
-        FilteredRescale(source_, view_, lanczos.Kernel, lanczos.Support);
-    } else {
-        StretchNearest(source_, view_);
-    }
-    if (state_.CursorOn) DrawMarker(g.MarkerPos);
-    Image1->update();
+}
+
+bool TForm1::SamePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(a.Width());
+    for (int r = 0; r < a.Height(); ++r)
+        if (std::memcmp(a.ScanLine(r), b.ScanLine(r), bytes) != 0) return false;
+    return true;
 }
 
 void TForm1::ShowEmptyView() {
+    shown_ = Bitmap();
     QImage image = BitmapAsImage(view_);
     if (!image.isNull()) image.fill(Panel1->palette().color(QPalette::Window));
     Image1->update();
-}
-
-void TForm1::DrawMarker(Point tip) {
-    QImage image = BitmapAsImage(view_);
-    if (image.isNull()) return;
-    QPolygon arrow;
-    for (const Point& v : MarkerPolygon(tip)) arrow << QPoint(v.x, v.y);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 0));  // one pixel wide
-    painter.setBrush(Qt::white);
-    painter.drawPolygon(arrow);
 }
 
 void TForm1::cbontopClick() {

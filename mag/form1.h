@@ -120,8 +120,8 @@ private:
     void BuildControls();
     void ConnectHandlers();
     void ZoomClick(QRadioButton* button, int code);
-    void DrawMarker(Point tip);
     void ShowEmptyView();
+    static bool SamePixels(const Bitmap& a, const Bitmap& b);
     void ApplySettings(const Settings& s);
     void SetOuterBounds(int left, int top, int width, int height);
     void FollowFrame();
@@ -144,6 +144,7 @@ private:
     MagnifierState state_;
     Bitmap view_;    // the view bitmap, kept at Image1's size
     Bitmap source_;  // the screen area of the current pass
+    Bitmap shown_;   // the picture the view last repainted
     bool shownOnce_ = false;
 };
 

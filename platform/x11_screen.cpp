@@ -32,8 +32,18 @@ public:
         Bool pixmaps = False;
         useShm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) == True &&
                   std::getenv("VISTREL_NO_SHM") == nullptr;
-        int event = 0, error = 0;
-        hasRandr_ = XRRQueryExtension(display_, &event, &error) == True;
+        int error = 0;
+        hasRandr_ = XRRQueryExtension(display_, &randrEvent_, &error) == True;
+        // The root window's size and the monitors are followed through events, so
+        // a pass costs no extra round trips to ask for them.
+        XSelectInput(display_, root_, StructureNotifyMask);
+        if (hasRandr_)
+            XRRSelectInput(display_, root_,
+                           RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask |
+                               RROutputChangeNotifyMask | RRResourceChangeNotifyMask);
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, root_, &a);
+        rootRect_ = {0, 0, a.width, a.height};
     }
 
     ~X11Screen() override {
@@ -53,6 +63,15 @@ public:
     }
 
     std::vector<Rect> Displays() override {
+        TakeEvents();
+        if (!monitorsKnown_) {
+            monitors_ = AskMonitors();
+            monitorsKnown_ = true;
+        }
+        return monitors_;
+    }
+
+    std::vector<Rect> AskMonitors() {
         std::vector<Rect> result;
         if (hasRandr_) {
             int count = 0;
@@ -72,9 +91,14 @@ public:
     }
 
     std::uint32_t PixelColour(Point p) override {
-        const Rect one{p.x, p.y, p.x + 1, p.y + 1};
-        if (!Capture(one, pixel_)) return 0;
-        const std::uint8_t* bgr = pixel_.ScanLine(0);
+        // A plain request: the shared segment stays sized for the pass's captures.
+        if (!RootRect().Contains(p)) return 0;
+        XImage* one = GrabPlain({p.x, p.y, p.x + 1, p.y + 1});
+        if (!one) return 0;
+        Bitmap pixel(1, 1);
+        CopyInto(one, 0, 0, pixel);
+        XDestroyImage(one);
+        const std::uint8_t* bgr = pixel.ScanLine(0);
         return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
     }
 
@@ -100,11 +124,24 @@ public:
     }
 
 private:
-    // Asked afresh each time: the screen can be resized while we run (RandR).
+    // Follows what the server reports: the root window resized, monitors changed.
+    void TakeEvents() {
+        while (XPending(display_) > 0) {
+            XEvent e;
+            XNextEvent(display_, &e);
+            if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
+                rootRect_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
+                monitorsKnown_ = false;
+            } else if (hasRandr_ && e.type >= randrEvent_ && e.type <= randrEvent_ + RRNotify) {
+                XRRUpdateConfiguration(&e);
+                monitorsKnown_ = false;
+            }
+        }
+    }
+
     Rect RootRect() {
-        XWindowAttributes a{};
-        XGetWindowAttributes(display_, root_, &a);
-        return {0, 0, a.width, a.height};
+        TakeEvents();
+        return rootRect_;
     }
 
     XImage* GrabShm(const Rect& r) {
@@ -115,9 +152,8 @@ private:
                 return nullptr;
             }
         }
-        lastXError = 0;
+        lastXError = 0;  // the request waits for its reply: errors are in by its return
         const Bool ok = XShmGetImage(display_, root_, shmImage_, r.left, r.top, AllPlanes);
-        XSync(display_, False);
         return ok && lastXError == 0 ? shmImage_ : nullptr;
     }
 
@@ -206,7 +242,10 @@ private:
     XImage* shmImage_ = nullptr;
     XShmSegmentInfo shm_{};
     bool attached_ = false;
-    Bitmap pixel_;
+    Rect rootRect_{};
+    int randrEvent_ = 0;
+    bool monitorsKnown_ = false;
+    std::vector<Rect> monitors_;
     std::string problem_;
 };
 

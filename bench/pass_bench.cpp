@@ -1,0 +1,59 @@
+// Cost of one capture pass (capture + zoom + marker) on the real X11 backend.
+// Run under an X server, e.g. tests/e2e/with-xvfb --size 1920x1080 build/pass_bench
+// The capture alone is measured too, as the baseline of each size.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "pass_geometry.h"
+#include "screen_services.h"
+#include "view_renderer.h"
+
+namespace {
+
+using namespace vistrel;
+
+std::unique_ptr<ScreenServices> screen;
+
+void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, bool captureOnly) {
+    if (!screen) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    const std::vector<Rect> displays = screen->Displays();
+    const Rect display = displays.front();
+    const Point pointer{(display.left + display.right) / 2, (display.top + display.bottom) / 2};
+    const PassGeometry g = ComputePassGeometry(pointer, w, h, code, display);
+    Bitmap source, view(w, h);
+    for (auto _ : state) {
+        if (captureOnly)
+            screen->Capture(g.SourceRect, source);
+        else
+            RenderView(*screen, g, interpolate, true, source, view);
+        benchmark::DoNotOptimize(view.ScanLine(0));
+    }
+}
+
+BENCHMARK_CAPTURE(Pass, default_x3_capture_only, 507, 308, 6, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, default_x3_plain, 507, 308, 6, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, default_x3_interpolated, 507, 308, 6, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, large_x2_capture_only, 1900, 1000, 4, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, large_x2_plain, 1900, 1000, 4, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, large_x2_interpolated, 1900, 1000, 4, true, false)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // the marker is drawn into an image only
+    QGuiApplication app(argc, argv);
+    std::string whyNot;
+    screen = CreateX11ScreenServices(&whyNot);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    screen.reset();
+    return 0;
+}

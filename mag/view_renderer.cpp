@@ -1,0 +1,55 @@
+#include "view_renderer.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+#include "filters.h"
+#include "marker.h"
+#include "rescale.h"
+#include "stretch.h"
+#include "view_widget.h"
+
+namespace vistrel {
+
+RenderResult CaptureSource(ScreenServices& screen, const PassGeometry& g, Bitmap& source) {
+    if (g.SourceRect.Empty()) return RenderResult::EmptySource;
+    if (!screen.Capture(g.SourceRect, source)) return RenderResult::CaptureFailed;
+    return RenderResult::Drawn;
+}
+
+void ZoomInto(Bitmap& source, Bitmap& view, bool interpolate, bool marker, Point tip) {
+    if (interpolate) {
+        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
+        FilteredRescale(source, view, lanczos.Kernel, lanczos.Support);
+    } else {
+        StretchNearest(source, view);
+    }
+    if (marker) DrawMarker(view, tip);
+}
+
+RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
+                        bool marker, Bitmap& source, Bitmap& view) {
+    const RenderResult r = CaptureSource(screen, g, source);
+    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, marker, g.MarkerPos);
+    return r;
+}
+
+std::uint32_t ColourAt(ScreenServices& screen, const Bitmap& source, const Rect& area, Point p) {
+    if (!area.Contains(p) || source.Width() != area.Width() || source.Height() != area.Height())
+        return screen.PixelColour(p);
+    const std::uint8_t* bgr = source.ScanLine(p.y - area.top) + 3 * (p.x - area.left);
+    return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+}
+
+void DrawMarker(Bitmap& view, Point tip) {
+    QImage image = BitmapAsImage(view);
+    if (image.isNull()) return;
+    QPolygon arrow;
+    for (const Point& v : MarkerPolygon(tip)) arrow << QPoint(v.x, v.y);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 0));  // one pixel wide, whatever the scale
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow);
+}
+
+}  // namespace vistrel
