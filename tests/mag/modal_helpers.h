@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,16 +11,17 @@ namespace vistrel::testing {
 
 // Once the next modal window is up, hands it to `look` and closes it.
 inline void WhenModalOpens(std::function<void(QWidget*)> look) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [look, poll] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            look(modal);
-            modal->close();
-            return;
-        }
-        QTimer::singleShot(5, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        poll->stop();
+        look(modal);
+        modal->close();
+        poll->deleteLater();
+    });
+    poll->start();
 }
 
 }  // namespace vistrel::testing
