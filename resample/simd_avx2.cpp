@@ -18,6 +18,8 @@ struct V {
     static Index loadIndex(const std::int32_t* idx) {
         return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx));
     }
+    // Picks lanes 0..7 from the 8 samples in lo.
+    static Reg lookup1(Reg lo, Index i) { return _mm256_permutevar8x32_ps(lo, i); }
     // Picks lanes 0..15 from the 16 samples lo:hi.
     static Reg lookup(Reg lo, Reg hi, Index i) {
         const __m256 fromHi = _mm256_castsi256_ps(_mm256_slli_epi32(i, 28));

@@ -16,6 +16,8 @@ struct V {
     static Reg fmadd(Reg a, Reg b, Reg c) { return _mm512_fmadd_ps(a, b, c); }
     using Index = __m512i;
     static Index loadIndex(const std::int32_t* idx) { return _mm512_loadu_si512(idx); }
+    // Picks lanes 0..15 from the 16 samples in lo.
+    static Reg lookup1(Reg lo, Index i) { return _mm512_permutexvar_ps(i, lo); }
     // Picks lanes 0..31 from the 32 samples lo:hi.
     static Reg lookup(Reg lo, Reg hi, Index i) { return _mm512_permutex2var_ps(lo, i, hi); }
     static Reg clampRound(Reg v) {

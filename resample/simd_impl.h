@@ -66,42 +66,64 @@ void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std:
             const __m128i d = _mm_cvtps_epi32(_mm_loadu_ps(p + 12));
             bytes[ch] = _mm_packus_epi16(_mm_packus_epi32(a, b), _mm_packus_epi32(c, d));
         }
+        alignas(16) std::uint8_t tail[48];
+        const bool whole = x + 16 <= width;  // the row ends inside the last block
+        std::uint8_t* out = whole ? row + 3 * x : tail;
         for (int v = 0; v < 3; ++v) {
-            const __m128i out =
+            const __m128i merged =
                 _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(bytes[0], Mask(kMasks.merge[v][0])),
                                           _mm_shuffle_epi8(bytes[1], Mask(kMasks.merge[v][1]))),
                              _mm_shuffle_epi8(bytes[2], Mask(kMasks.merge[v][2])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x + 16 * v), out);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * v), merged);
         }
+        if (!whole)
+            for (int i = 0; i < 3 * (width - x); ++i) row[3 * x + i] = tail[i];
     }
 }
 
-void Horizontal(const HorizontalPlan& plan, const float* planes, std::ptrdiff_t planeStride,
-                float* out, std::ptrdiff_t outPlaneStride) {
+// The taps of one group over one row; `Narrow` windows fit one register (lanes
+// samples), wide ones two.
+template <bool Narrow>
+inline void HorizontalGroup(const float* window, std::ptrdiff_t planeStride,
+                            const std::int32_t* idx, const float* wt, int taps, float* o,
+                            std::ptrdiff_t outPlaneStride) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
+    Reg lo[3], hi[3], acc[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        lo[ch] = V::load(window + ch * planeStride);
+        hi[ch] = Narrow ? lo[ch] : V::load(window + ch * planeStride + L);
+        acc[ch] = V::zero();
+    }
+    for (int t = 0; t < taps; ++t) {
+        const typename V::Index i = V::loadIndex(idx + t * L);
+        const Reg w = V::load(wt + t * L);
+        for (int ch = 0; ch < 3; ++ch) {
+            const Reg v = Narrow ? V::lookup1(lo[ch], i) : V::lookup(lo[ch], hi[ch], i);
+            acc[ch] = V::fmadd(v, w, acc[ch]);
+        }
+    }
+    for (int ch = 0; ch < 3; ++ch) V::store(o + ch * outPlaneStride, V::clampRound(acc[ch]));
+}
+
+void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptrdiff_t planeStride,
+                float* const* out, std::ptrdiff_t outPlaneStride, int rows) {
+    constexpr int L = V::kLanes;
     for (int g = 0; g < plan.groupCount; ++g) {
         const int taps = plan.groupTaps[g];
         if (taps < 0) continue;
         const std::int32_t* idx = plan.indices + plan.groupOffset[g];
         const float* wt = plan.weights + plan.groupOffset[g];
-        const float* window = planes + plan.groupBase[g];
-        const Reg lo0 = V::load(window), hi0 = V::load(window + L);
-        const Reg lo1 = V::load(window + planeStride), hi1 = V::load(window + planeStride + L);
-        const Reg lo2 = V::load(window + 2 * planeStride);
-        const Reg hi2 = V::load(window + 2 * planeStride + L);
-        Reg a0 = V::zero(), a1 = V::zero(), a2 = V::zero();
-        for (int t = 0; t < taps; ++t) {
-            const typename V::Index i = V::loadIndex(idx + t * L);
-            const Reg w = V::load(wt + t * L);
-            a0 = V::fmadd(V::lookup(lo0, hi0, i), w, a0);
-            a1 = V::fmadd(V::lookup(lo1, hi1, i), w, a1);
-            a2 = V::fmadd(V::lookup(lo2, hi2, i), w, a2);
+        // The group's taps stay in the first-level cache while every row uses them.
+        for (int r = 0; r < rows; ++r) {
+            const float* window = planes[r] + plan.groupBase[g];
+            if (plan.groupNarrow[g])
+                HorizontalGroup<true>(window, planeStride, idx, wt, taps, out[r] + g * L,
+                                      outPlaneStride);
+            else
+                HorizontalGroup<false>(window, planeStride, idx, wt, taps, out[r] + g * L,
+                                       outPlaneStride);
         }
-        float* o = out + g * L;
-        V::store(o, V::clampRound(a0));
-        V::store(o + outPlaneStride, V::clampRound(a1));
-        V::store(o + 2 * outPlaneStride, V::clampRound(a2));
     }
 }
 

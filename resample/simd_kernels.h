@@ -16,6 +16,7 @@ namespace vistrel::simd {
 struct HorizontalPlan {
     int groupCount;
     const std::int32_t* groupBase;
+    const std::uint8_t* groupNarrow;
     const std::int32_t* groupTaps;
     const std::size_t* groupOffset;
     const std::int32_t* indices;
@@ -28,17 +29,18 @@ struct Kernels {
     // BGR bytes of one row -> three float planes (blue, green, red).
     void (*deinterleave)(const std::uint8_t* row, int width, float* planes,
                          std::ptrdiff_t planeStride);
-    // Filters every vector group of a row, for each of the three planes; the
-    // results are clamped to 0..255 and rounded to whole numbers.
-    void (*horizontal)(const HorizontalPlan& plan, const float* planes,
-                       std::ptrdiff_t planeStride, float* out, std::ptrdiff_t outPlaneStride);
+    // Filters every vector group of `rows` rows (planes[r] -> out[r]), for each of
+    // the three planes; the results are clamped to 0..255 and rounded to whole numbers.
+    void (*horizontal)(const HorizontalPlan& plan, const float* const* planes,
+                       std::ptrdiff_t planeStride, float* const* out,
+                       std::ptrdiff_t outPlaneStride, int rows);
     // For each of rowCount destination rows r reading the same work rows:
     // out[r][x] = byte value of the sum over t of rows[t][x] * weights[r][t], x < count,
     // count a multiple of 32.
     void (*vertical)(const float* const* rows, const float* const* weights, int rowCount,
                      int taps, int count, float* const* out);
-    // Three planes of whole numbers 0..255 -> BGR bytes; writes width pixels
-    // rounded up to a multiple of 16.
+    // Three planes of whole numbers 0..255 -> BGR bytes; writes exactly width
+    // pixels (the planes hold whole blocks of 16).
     void (*interleave)(const float* planes, std::ptrdiff_t planeStride, int width,
                        std::uint8_t* row);
 };
