@@ -123,6 +123,25 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     Label2->setGeometry(112, 36, 113, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
+    auto describe = [](QWidget* w, const QString& name, const QString& description) {
+        w->setAccessibleName(name);
+        w->setAccessibleDescription(description);
+    };
+    describe(this, windowTitle(), QStringLiteral("About Vistrel"));
+    describe(OKButton, QStringLiteral("OK"), QStringLiteral("Closes this dialog"));
+    describe(Button1, QStringLiteral("Help"), QStringLiteral("Shows how to use Vistrel (H)"));
+    describe(Bevel1, QStringLiteral("Separator"), QStringLiteral("A line above the buttons"));
+    describe(Label5, Label5->text(), QStringLiteral("The program's name"));
+    describe(Label2, Label2->text(), QStringLiteral("The program's version"));
+    describe(Label6, Label6->text(), QStringLiteral("Credits"));
+    describe(Label7, Label7->text(), QStringLiteral("Copyright notice"));
+    describe(Label10, Label10->text(), QStringLiteral("Heading of the link below"));
+    describe(Label1, Label1->text(), QStringLiteral("Heading of the link below"));
+    describe(Label11, Label11->text(), QStringLiteral("Heading of the link below"));
+    for (TURLLabel* link : {URLHomePage, URLLabel1, URLMail})
+        describe(link, link->text(), link->toolTip() + QStringLiteral(" (opens ") +
+                                         link->Url().toString() + QLatin1Char(')'));
+
     // Only the two buttons take the focus; "OK" first.
     for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
     OKButton->setFocusPolicy(Qt::StrongFocus);

@@ -1,5 +1,6 @@
 // Vistrel: a screen magnifier.
 #include <QApplication>
+#include <QIcon>
 
 #include "clipboard.h"
 #include "form1.h"
@@ -12,6 +13,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
+    QApplication::setDesktopFileName(QStringLiteral("org.example.Vistrel"));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
 
     auto screen = vistrel::CreateScreenServices();
     auto store = vistrel::CreateSettingsStore();

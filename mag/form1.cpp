@@ -74,8 +74,9 @@ TForm1::TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& c
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vistrel"));
     // A system menu and a minimise box, no maximise box.
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setFont(DesignFont());
     setMinimumSize(150, 150);
     SetOuterBounds(338, 138, 544, 429);
@@ -158,6 +159,8 @@ void TForm1::BuildControls() {
     xyLabel->lower();
     RadioGroup1->lower();
 
+    DescribeForScreenReaders();
+
     setTabOrder(Panel1, Panel2);
     QWidget* order[] = {cbontop, cbinterpolate, rbx1, rbx1_5, rbx2, rbx3, rbx4, rbx6, rbx9,
                         rbx12, rbx15, Button1, cursorcheckbox};
@@ -172,6 +175,36 @@ void TForm1::BuildControls() {
     Timer2->setInterval(1000);
     Timer1->start();
     Timer2->start();
+}
+
+void TForm1::DescribeForScreenReaders() {
+    auto describe = [](QWidget* w, const QString& name, const QString& description) {
+        w->setAccessibleName(name);
+        w->setAccessibleDescription(description);
+    };
+    describe(this, QStringLiteral("Vistrel"), QStringLiteral("Screen magnifier"));
+    describe(Panel1, QStringLiteral("View"), QStringLiteral("Holds the zoomed view"));
+    describe(Image1, QStringLiteral("Zoomed view"),
+             QStringLiteral("The screen around the mouse pointer, enlarged"));
+    describe(Panel2, QStringLiteral("Controls"), QStringLiteral("Zoom, options and read-outs"));
+    describe(cbontop, QStringLiteral("Stay on top"),
+             QStringLiteral("Keeps this window above all others (S)"));
+    describe(cbinterpolate, QStringLiteral("Interpolate"),
+             QStringLiteral("Smooths the zoomed view with a Lanczos-3 rescale (I)"));
+    describe(RadioGroup1, QStringLiteral("Zoom"), QStringLiteral("The zoom factor"));
+    const char* factors[] = {"1", "1.5", "2", "3", "4", "6", "9", "12", "15"};
+    for (int i = 0; i < 9; ++i)
+        describe(ZoomButton(i), QStringLiteral("Zoom x%1").arg(QLatin1String(factors[i])),
+                 QStringLiteral("Magnifies %1 times").arg(QLatin1String(factors[i])));
+    describe(Button1, QStringLiteral("About"), QStringLiteral("About Vistrel and its help (F1)"));
+    describe(cursorcheckbox, QStringLiteral("Show cursor"),
+             QStringLiteral("Draws a pointer marker into the zoomed view"));
+    describe(colpanel, QStringLiteral("Colour swatch"),
+             QStringLiteral("The colour of the pixel under the pointer"));
+    describe(rgblabel, QStringLiteral("Colour under the pointer"),
+             QStringLiteral("Click to switch between RGB and hexadecimal"));
+    describe(xyLabel, QStringLiteral("Pointer position"),
+             QStringLiteral("The pointer's screen coordinates, x and y"));
 }
 
 QRadioButton* TForm1::ZoomButton(int index) const {

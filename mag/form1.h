@@ -118,6 +118,7 @@ protected:
 
 private:
     void BuildControls();
+    void DescribeForScreenReaders();
     void ConnectHandlers();
     void ZoomClick(QRadioButton* button, int code);
     void ShowEmptyView();

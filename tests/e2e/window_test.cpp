@@ -26,6 +26,25 @@ TEST_F(Managed, StoredBoundsAreTheOuterBounds) {
     EXPECT_EQ(ViewRect().Height(), 450 - 121);
 }
 
+// The window asks for a minimise box and a close box but no maximise box (Motif
+// hints). Openbox lets every resizable window maximise whatever it asks, so its
+// allowed actions are not the measure here.
+TEST_F(Managed, AsksForNoMaximiseBox) {
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    const std::vector<unsigned long> hints = x_->CardinalProperty(window_, "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u);
+    constexpr unsigned long kFunctions = 1, kDecorations = 2;
+    constexpr unsigned long kMinimize = 0x08, kMaximize = 0x10, kClose = 0x20;
+    ASSERT_TRUE(hints[0] & kFunctions);
+    EXPECT_TRUE(hints[1] & kMinimize);
+    EXPECT_TRUE(hints[1] & kClose);
+    EXPECT_FALSE(hints[1] & kMaximize);
+    ASSERT_TRUE(hints[0] & kDecorations);
+    EXPECT_FALSE(hints[2] & 0x40) << "no maximise button among the decorations";
+    EXPECT_TRUE(Has(x_->AllowedActions(window_), "_NET_WM_ACTION_MINIMIZE"));
+}
+
 TEST_F(Managed, NeverSmallerThan150By150Outside) {
     StoreSettings("Left=100\nTop=80\n");
     ASSERT_TRUE(Start());

@@ -192,6 +192,10 @@ std::vector<unsigned long> CardinalList(Display* d, Window w, const char* name, 
 
 }  // namespace
 
+std::vector<unsigned long> XSession::CardinalProperty(XWindow w, const char* name) {
+    return CardinalList(display_, w, name, AnyPropertyType);
+}
+
 std::vector<long> XSession::FrameExtents(Window w) {
     const auto v = CardinalList(display_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
     if (v.size() != 4) return {0, 0, 0, 0};
@@ -199,9 +203,15 @@ std::vector<long> XSession::FrameExtents(Window w) {
             static_cast<long>(v[3])};
 }
 
-std::vector<std::string> XSession::WmState(Window w) {
+std::vector<std::string> XSession::WmState(XWindow w) { return AtomNames(w, "_NET_WM_STATE"); }
+
+std::vector<std::string> XSession::AllowedActions(XWindow w) {
+    return AtomNames(w, "_NET_WM_ALLOWED_ACTIONS");
+}
+
+std::vector<std::string> XSession::AtomNames(XWindow w, const char* property) {
     std::vector<std::string> names;
-    for (unsigned long atom : CardinalList(display_, w, "_NET_WM_STATE", XA_ATOM)) {
+    for (unsigned long atom : CardinalList(display_, w, property, XA_ATOM)) {
         char* name = XGetAtomName(display_, atom);
         names.push_back(name ? name : "");
         if (name) XFree(name);

@@ -49,6 +49,10 @@ public:
     std::vector<long> FrameExtents(XWindow w);
     // The atoms in the window's _NET_WM_STATE.
     std::vector<std::string> WmState(XWindow w);
+    // A property of 32-bit values (any type), as the server holds it.
+    std::vector<unsigned long> CardinalProperty(XWindow w, const char* name);
+    // The atoms in the window's _NET_WM_ALLOWED_ACTIONS.
+    std::vector<std::string> AllowedActions(XWindow w);
     // _NET_CLIENT_LIST_STACKING, bottom to top.
     std::vector<XWindow> Stacking();
     // A plain mapped top-level window of our own, titled `title`.
@@ -56,6 +60,7 @@ public:
     void Sync();
 
 private:
+    std::vector<std::string> AtomNames(XWindow w, const char* property);
     _XDisplay* display_;
 };
 
