@@ -8,6 +8,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,10 +25,18 @@ int RecordXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// The connection itself is gone (the X server ended): nothing can be shown any
+// more, so say so in one line and end, instead of Xlib's report and abort.
+int ConnectionLost(Display*) {
+    std::fputs("vistrel: the connection to the X server was lost; ending.\n", stderr);
+    std::_Exit(1);
+}
+
 class X11Screen final : public ScreenServices {
 public:
     explicit X11Screen(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
         XSetErrorHandler(RecordXError);
+        XSetIOErrorHandler(ConnectionLost);
         int major = 0, minor = 0;
         Bool pixmaps = False;
         useShm_ = XShmQueryVersion(display_, &major, &minor, &pixmaps) == True &&

@@ -1,0 +1,192 @@
+// Settings files that are broken in every way a disk or a user can break them:
+// the program always starts, and a failed save never damages the stored file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPoint>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <random>
+
+#include "fake_screen.h"
+#include "form1.h"
+#include "modal_helpers.h"
+#include "registry_store.h"
+#include "settings.h"
+
+namespace vistrel {
+namespace {
+
+class SettingsFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+        store_ = CreateSettingsStore();
+        QDir().mkpath(Folder());
+    }
+    QString Folder() const { return dir_.path() + "/Orbanite"; }
+    QString File() const { return Folder() + "/Tavorix.ini"; }
+    void WriteBytes(const std::string& bytes) {
+        std::ofstream(File().toStdString(), std::ios::binary) << bytes;
+    }
+    // Every value is either what the file says or its default; never anything else.
+    static void ExpectSane(const Settings& s) {
+        for (int id : {kOnTop, kInterpolate, kCursor}) EXPECT_TRUE(s.values[id] == 0 || s.values[id] == 1);
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<RegistryStore> store_;
+};
+
+TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
+    std::mt19937 rng(3);
+    std::string binary(4096, '\0');
+    for (char& c : binary) c = static_cast<char>(rng());
+    std::string huge;
+    huge.reserve(24 << 20);
+    while (huge.size() < (24u << 20)) huge += "Junk" + std::to_string(huge.size()) + "=x\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"garbage text", "this is not\n an [ini file\n=== at all\n\\\\\\"},
+        {"binary bytes", binary},
+        {"huge file", "[General]\nMagnification=12\n" + huge},
+        {"only a section", "[General]\n"},
+        {"another section only", "[Other]\nLeft=5\n"},
+        {"NUL inside a value", std::string("[General]\nLeft=1\0" "2\nTop=3\n", 27)},
+        {"very long value", "[General]\nLeft=" + std::string(100000, '9') + "\n"},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.bytes);
+        Settings s;
+        try {
+            LoadSettings(*store_, s);
+        } catch (const StoreError&) {
+            // a value of another kind: reported, the load stops there
+        }
+        ExpectSane(s);
+        if (std::string(c.what) == "huge file") {
+            EXPECT_EQ(s[kMagnification], 12);
+        }
+    }
+}
+
+TEST_F(SettingsFaults, UnreadableFileLoadsNothing) {
+    QDir().mkpath(File());  // a folder where the file should be
+    Settings s;
+    EXPECT_NO_THROW(LoadSettings(*store_, s));
+    EXPECT_EQ(s.values, Settings().values);
+    EXPECT_NO_THROW(SaveSettings(*store_, s));
+}
+
+TEST_F(SettingsFaults, MissingFolderIsMadeByTheSave) {
+    QDir(Folder()).removeRecursively();
+    Settings s;
+    EXPECT_NO_THROW(LoadSettings(*store_, s));
+    s[kMagnification] = 24;
+    SaveSettings(*store_, s);
+    EXPECT_TRUE(QFileInfo(File()).exists());
+    Settings back;
+    LoadSettings(*store_, back);
+    EXPECT_EQ(back[kMagnification], 24);
+}
+
+TEST_F(SettingsFaults, ValuesOfAnotherKindAreReportedByName) {
+    const struct {
+        const char* key;
+        QVariant value;
+    } cases[] = {
+        {"OnTop", QPoint(1, 2)},
+        {"Height", QByteArray("abc")},
+        {"Magnification", QStringList{"1", "2", "3"}},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(File());
+        {
+            QSettings file(File(), QSettings::IniFormat);  // as another program might write it
+            file.setValue(QLatin1String(c.key), c.value);
+        }
+        Settings s;
+        try {
+            LoadSettings(*store_, s);
+            ADD_FAILURE() << c.key;
+        } catch (const StoreError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("Invalid data type for '") + c.key + "'");
+        }
+    }
+}
+
+// A disk that fills up during the save: the file size limit makes every write
+// beyond a few bytes fail, as a full disk would.
+TEST_F(SettingsFaults, FullDiskDuringTheSaveKeepsThePreviousFile) {
+    WriteBytes("[General]\nMagnification=12\nLeft=40\n");
+    const QByteArray before = [&] {
+        QFile f(File());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = old;
+    tiny.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    Settings s;
+    s[kMagnification] = 30;
+    std::string message;
+    try {
+        SaveSettings(*store_, s);
+    } catch (const StoreError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Failed to set data for 'OnTop'");
+    QFile f(File());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the old file is intact";
+}
+
+TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
+    testing::FakeScreen screen;
+    testing::FakeClipboard clipboard;
+    const struct {
+        const char* file;
+        bool reports;
+        int magCode;
+    } cases[] = {
+        {"\x01\x02garbage\xff", false, 6},
+        {"[General]\nMagnification=9999\nWidth=-5\nHeight=99999999999\n", false, 6},
+        {"[General]\nCursor=1\nLeft=1, 2\nMagnification=12\n", true, 6},
+        {"[General]\nMagnification=24\nWidth=1, 2\n", true, 6},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.file);
+        QString reported;
+        if (c.reports) {
+            testing::WhenModalOpens(
+                [&](QWidget* w) { reported = qobject_cast<QMessageBox*>(w)->text(); });
+        }
+        TForm1 form(screen, *store_, clipboard);
+        EXPECT_EQ(!reported.isEmpty(), c.reports) << c.file;
+        EXPECT_TRUE(IsMagCode(form.State().MagCode));
+        EXPECT_EQ(form.State().MagCode, c.magCode) << c.file;
+        EXPECT_GE(form.frameGeometry().width(), 150);
+        form.show();
+        EXPECT_FALSE(form.rgblabel->text().isEmpty()) << "the first pass ran";
+    }
+}
+
+}  // namespace
+}  // namespace vistrel
