@@ -12,7 +12,6 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vistrel"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.Vistrel"));
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})

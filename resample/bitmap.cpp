@@ -49,7 +49,9 @@ void Bitmap::Resize(int width, int height) {
     resized.width_ = width;
     resized.height_ = height;
     resized.rowBytes_ = RowBytes(format_, width);
-    resized.data_.assign(resized.rowBytes_ * static_cast<std::size_t>(height), 0);
+    // At least one byte, so that rows of an image without columns still have an
+    // address (memcpy and memset of zero bytes want a valid pointer too).
+    resized.data_.assign(std::max<std::size_t>(1, resized.rowBytes_ * static_cast<std::size_t>(height)), 0);
 
     const int rows = std::min(height, height_);
     const std::size_t bytes = static_cast<std::size_t>(std::min(width, width_)) * BytesPerPixel();

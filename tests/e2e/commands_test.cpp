@@ -83,6 +83,25 @@ TEST_F(Keys, TogglesByTheirLetters) {
     EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(area, 507, 308), &first), 0) << first;
 }
 
+TEST_F(Keys, F1OpensTheAboutDialogWhileTheViewGoesOn) {
+    StartWith("");
+    Key("F1");
+    const XWindow about = x_->FindWindow("About this program", std::chrono::seconds(3));
+    ASSERT_NE(about, 0u) << "a window titled exactly \"About this program\"";
+    // The view's right half is not under the dialog (centred on the screen).
+    const Rect view = ViewRect();
+    const Point probe{view.left + 400, view.top + 200};
+    PointAt(100, 100);
+    const std::uint32_t before = Rgb(x_->Grab({probe.x, probe.y, probe.x + 1, probe.y + 1}), 0, 0);
+    PointAt(900, 150);
+    const std::uint32_t after = Rgb(x_->Grab({probe.x, probe.y, probe.x + 1, probe.y + 1}), 0, 0);
+    EXPECT_NE(before, after) << "passes go on while the dialog is open";
+    x_->Focus(about);
+    Key("Escape");
+    EXPECT_EQ(x_->FindWindow("About this program", std::chrono::milliseconds(300)), 0u);
+    EXPECT_TRUE(program_->Running());
+}
+
 TEST_F(Keys, EscapeEndsTheProgramAndSavesAllEightValues) {
     StartWith("Magnification=12\n");
     Key("x");  // nothing

@@ -11,7 +11,9 @@ for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")" XDG_CONFIG_HOME=$tmp XDG_RUNTIME_DIR=$tmp
 "$program" 2>"$tmp/err" &
 pid=$!
-sleep 2
+# Wait until its window is up and a few passes have run.
+timeout 20 xdotool search --sync --onlyvisible --name '^Vistrel$' >/dev/null 2>&1
+sleep 1
 kill "$xvfb"
 status=0
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done

@@ -61,6 +61,12 @@ void XSession::MovePointer(int x, int y) {
     Sync();
 }
 
+void XSession::Click() {
+    XTestFakeButtonEvent(display_, 1, True, 0);
+    XTestFakeButtonEvent(display_, 1, False, 0);
+    Sync();
+}
+
 void XSession::PressKey(const char* keysym, const std::vector<const char*>& modifiers) {
     std::vector<KeyCode> held;
     for (const char* m : modifiers) held.push_back(XKeysymToKeycode(display_, XStringToKeysym(m)));
@@ -159,7 +165,20 @@ void XSession::Focus(Window w) {
     Sync();
 }
 
-void XSession::Activate(Window w) {
+void XSession::Close(XWindow w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = CurrentTime;
+    e.xclient.data.l[1] = 2;  // from a pager
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    Sync();
+}
+
+void XSession::Activate(XWindow w) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
@@ -250,9 +269,11 @@ std::string CommandOutput(const std::string& command) {
     return out;
 }
 
-Program::Program(const std::string& path, const std::vector<std::string>& env) {
+Program::Program(const std::string& path, const std::vector<std::string>& env,
+                 const std::string& errors) {
     pid_ = fork();
     if (pid_ == 0) {
+        if (!errors.empty() && !std::freopen(errors.c_str(), "w", stderr)) _exit(126);
         for (const std::string& e : env) putenv(strdup(e.c_str()));
         execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
         _exit(127);

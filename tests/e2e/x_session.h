@@ -31,6 +31,8 @@ public:
     // Paints the pattern as the root window's background; it outlives this client.
     void PaintPattern();
     void MovePointer(int x, int y);
+    // A left click where the pointer is.
+    void Click();
     void PressKey(const char* keysym, const std::vector<const char*>& modifiers = {});
     // The area as BGR pixels, as the screen shows it now.
     Bitmap Grab(const Rect& area);
@@ -43,6 +45,8 @@ public:
     void ResizeWindow(XWindow w, int width, int height);
     // Gives the window the keyboard focus (no window manager needed).
     void Focus(XWindow w);
+    // Asks the window manager to close the window, as its close box does.
+    void Close(XWindow w);
     // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
     void Activate(XWindow w);
     // _NET_FRAME_EXTENTS: left, right, top, bottom; zeros without a frame.
@@ -67,7 +71,9 @@ private:
 // A child process running the program with the given environment additions.
 class Program {
 public:
-    Program(const std::string& path, const std::vector<std::string>& env);
+    // With `errors`, the program's standard error goes to that file.
+    Program(const std::string& path, const std::vector<std::string>& env,
+            const std::string& errors = "");
     ~Program();
     bool Running();
     // Waits for the process to end; returns its exit status, or -1 on timeout.

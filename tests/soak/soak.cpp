@@ -1,0 +1,210 @@
+// soak PROGRAM [SECONDS]
+// Runs the real program under the current X server (with a window manager) for
+// SECONDS (default 180) with random pointer moves across the screen and off its
+// edges, zoom changes, the toggles, resizes from the minimum up to the screen,
+// the About dialog, and both copies. Every few seconds it samples the program's
+// resident memory and CPU and checks that the passes still run. It fails when
+// memory grows by more than 2 MB after the first minute, when the program dies
+// or stops updating, or when it reports X errors.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "x_session.h"
+
+using namespace vistrel;
+using namespace vistrel::e2e;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long ResidentKb(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+long CpuTicks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string f;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> f; ++i) {
+        if (i == 14) utime = std::stol(f);
+        if (i == 15) stime = std::stol(f);
+    }
+    return utime + stime;
+}
+
+std::uint32_t SwatchColour(XSession& x, XWindow w) {
+    // The colour swatch sits in the bottom panel at (232, 43), 33 x 16.
+    const Rect c = x.ClientRect(w);
+    const Bitmap b = x.Grab({c.left + 244, c.bottom - 60 + 50, c.left + 245, c.bottom - 60 + 51});
+    const std::uint8_t* p = b.ScanLine(0);
+    return p[2] << 16 | p[1] << 8 | p[0];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: soak PROGRAM [SECONDS]\n");
+        return 2;
+    }
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 180;
+    const auto config = std::filesystem::temp_directory_path() / ("vistrel-soak-" + std::to_string(getpid()));
+    std::filesystem::create_directories(config / "Orbanite");
+    std::filesystem::permissions(config, std::filesystem::perms::owner_all);
+    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=700\nTop=500\n";
+    const std::string errors = (config / "stderr").string();
+
+    XSession x;
+    x.PaintPattern();
+    const int sw = x.ScreenWidth(), sh = x.ScreenHeight();
+    Program program(argv[1],
+                    {"XDG_CONFIG_HOME=" + config.string(), "XDG_RUNTIME_DIR=" + config.string()},
+                    errors);
+    const XWindow window = x.FindWindow("Vistrel", std::chrono::seconds(10));
+    if (!window) {
+        std::puts("FAIL the window did not appear");
+        return 1;
+    }
+    std::mt19937 rng(12345);
+    auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto clickAt = [&](int px, int py) {
+        x.MovePointer(px, py);
+        x.Click();
+    };
+    auto panel = [&] { const Rect c = x.ClientRect(window); return Point{c.left, c.bottom - 60}; };
+
+    const auto start = Clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    long baseline = -1, peak = 0, firstTicks = CpuTicks(program.pid());
+    int failures = 0, samples = 0;
+    double nextSample = 5;
+    bool warmedUp = false;
+    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+
+    while (elapsed() < seconds) {
+        if (!program.Running()) {
+            std::printf("FAIL the program died (status %d); its last words:\n",
+                        program.Wait(std::chrono::milliseconds(0)));
+            std::ifstream err(errors);
+            for (std::string line; std::getline(err, line);) std::printf("  %s\n", line.c_str());
+            return 1;
+        }
+        if (!warmedUp) {
+            // Reach the largest sizes early, so the first minute holds the peak needs.
+            x.Activate(window);
+            x.ResizeWindow(window, sw - 20, sh - 60);
+            Settle(500);
+            x.PressKey("i");
+            Settle(500);
+            x.PressKey("i");
+            x.ResizeWindow(window, 544, 429);
+            warmedUp = true;
+        }
+        switch (rnd(0, 11)) {
+            case 0: case 1: case 2: case 3:  // the pointer, also off the screen's edges
+                x.MovePointer(rnd(-100, sw + 100), rnd(-100, sh + 100));
+                break;
+            case 4: {  // a zoom button
+                const Point p = panel();
+                const int xs[] = {120, 162, 216, 258, 299, 341, 383, 425, 472};
+                clickAt(p.x + xs[rnd(0, 8)] + 6, p.y + 19 + 8);
+                break;
+            }
+            case 5:
+                x.Activate(window);
+                x.PressKey(rnd(0, 1) ? "i" : "s");
+                break;
+            case 6: {  // "Show cursor"
+                const Point p = panel();
+                clickAt(p.x + 13 + 6, p.y + 40 + 8);
+                break;
+            }
+            case 7:
+                x.ResizeWindow(window, rnd(100, sw), rnd(100, sh));
+                break;
+            case 8:  // the About dialog, closed with Esc once it is surely up
+                x.Activate(window);
+                x.PressKey("F1");
+                if (const XWindow about = x.FindWindow("About this program", std::chrono::seconds(3))) {
+                    x.Activate(about);
+                    Settle(100);
+                    x.PressKey("Escape");
+                    Settle(200);
+                }
+                break;
+            case 9:
+                x.Activate(window);
+                x.PressKey(rnd(0, 1) ? "c" : "u", {"Control_L"});
+                break;
+            default:
+                Settle(100);
+        }
+        Settle(rnd(20, 120));
+
+        if (elapsed() >= nextSample) {
+            nextSample += 5;
+            // Still updating: at the designed size, away from the pointer, the swatch
+            // shows the pixel under the pointer.
+            x.ResizeWindow(window, 544, 429);
+            x.MoveWindow(window, 700, 500);
+            bool live = false;
+            for (int attempt = 0; attempt < 3 && !live; ++attempt) {
+                const Point p{rnd(0, 600), rnd(0, 400)};
+                x.MovePointer(p.x, p.y);
+                Settle(400);
+                live = SwatchColour(x, window) == PatternRgb(p.x, p.y);
+            }
+            const long rss = ResidentKb(program.pid());
+            const double cpu = 100.0 * (CpuTicks(program.pid()) - firstTicks) / ticks / elapsed();
+            peak = std::max(peak, rss);
+            if (baseline < 0 && elapsed() >= 60) baseline = rss;
+            std::printf("t=%4.0fs rss=%ld kB cpu(avg)=%.1f%%%s\n", elapsed(), rss, cpu,
+                        live ? "" : " NOT UPDATING");
+            std::fflush(stdout);
+            if (!live) ++failures;
+            if (baseline >= 0 && rss > baseline + 2048) {
+                std::printf("FAIL memory grew from %ld kB to %ld kB after the first minute\n",
+                            baseline, rss);
+                ++failures;
+            }
+            ++samples;
+        }
+    }
+    // End through the close box, as a user would: the normal shutdown.
+    if (const XWindow about = x.FindWindow("About this program", std::chrono::milliseconds(100)))
+        x.Close(about), Settle(300);
+    x.Close(window);
+    int status = program.Wait(std::chrono::seconds(10));
+    if (status < 0) {
+        std::puts("FAIL the close box did not end the program; the screen is in soak-end.png");
+        std::system("import -window root soak-end.png 2>/dev/null");
+    }
+    std::ifstream err(errors);
+    std::string line;
+    int xErrors = 0;
+    while (std::getline(err, line))
+        if (line.find("X Error") != std::string::npos || line.find("XCB error") != std::string::npos) {
+            if (xErrors++ < 5) std::printf("X error: %s\n", line.c_str());
+        }
+    std::printf("samples %d, peak rss %ld kB, rss at one minute %ld kB, exit status %d\n", samples,
+                peak, baseline, status);
+    if (status != 0) std::puts("FAIL the program did not end normally"), ++failures;
+    if (xErrors) std::printf("FAIL %d X errors reported\n", xErrors), ++failures;
+    std::filesystem::remove_all(config);
+    std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
+    return failures ? 1 : 0;
+}
