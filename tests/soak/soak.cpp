@@ -8,6 +8,7 @@
 // or stops updating, or when it reports X errors.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,14 @@ long CpuTicks(int pid) {
         if (i == 15) stime = std::stol(f);
     }
     return utime + stime;
+}
+
+// Median of kWindow-or-fewer samples from `from`.
+long Median(std::vector<long> samples, std::size_t from) {
+    std::vector<long> part(samples.begin() + from,
+                           samples.begin() + std::min(samples.size(), from + 6));
+    std::sort(part.begin(), part.end());
+    return part[part.size() / 2];
 }
 
 std::uint32_t SwatchColour(XSession& x, XWindow w) {
@@ -89,7 +98,11 @@ int main(int argc, char** argv) {
 
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    long baseline = -1, peak = 0, firstTicks = CpuTicks(program.pid());
+    // Resident memory after the first minute. Single samples swing by a few MB with
+    // what was just done (a dialog, a large copy); growth is judged on medians.
+    std::vector<long> settled;
+    constexpr std::size_t kWindow = 6;
+    long peak = 0, firstTicks = CpuTicks(program.pid());
     int failures = 0, samples = 0;
     double nextSample = 5;
     bool warmedUp = false;
@@ -171,14 +184,13 @@ int main(int argc, char** argv) {
             const long rss = ResidentKb(program.pid());
             const double cpu = 100.0 * (CpuTicks(program.pid()) - firstTicks) / ticks / elapsed();
             peak = std::max(peak, rss);
-            if (baseline < 0 && elapsed() >= 60) baseline = rss;
+            if (elapsed() >= 60) settled.push_back(rss);
             std::printf("t=%4.0fs rss=%ld kB cpu(avg)=%.1f%%%s\n", elapsed(), rss, cpu,
                         live ? "" : " NOT UPDATING");
             std::fflush(stdout);
             if (!live) ++failures;
-            if (baseline >= 0 && rss > baseline + 2048) {
-                std::printf("FAIL memory grew from %ld kB to %ld kB after the first minute\n",
-                            baseline, rss);
+            if (settled.size() >= kWindow && rss > Median(settled, 0) + 20 * 1024) {
+                std::printf("FAIL memory ran away: %ld kB\n", rss);
                 ++failures;
             }
             ++samples;
@@ -200,8 +212,18 @@ int main(int argc, char** argv) {
         if (line.find("X Error") != std::string::npos || line.find("XCB error") != std::string::npos) {
             if (xErrors++ < 5) std::printf("X error: %s\n", line.c_str());
         }
-    std::printf("samples %d, peak rss %ld kB, rss at one minute %ld kB, exit status %d\n", samples,
-                peak, baseline, status);
+    if (settled.size() >= 2 * kWindow) {
+        const long early = Median(settled, 0), late = Median(settled, settled.size() - kWindow);
+        std::printf("rss after the first minute: median %ld kB, at the end: median %ld kB\n",
+                    early, late);
+        if (late > early + 2048) {
+            std::printf("FAIL memory grew by %ld kB after the first minute\n", late - early);
+            ++failures;
+        }
+    } else {
+        std::puts("(too short a run to judge memory growth: it needs two minutes)");
+    }
+    std::printf("samples %d, peak rss %ld kB, exit status %d\n", samples, peak, status);
     if (status != 0) std::puts("FAIL the program did not end normally"), ++failures;
     if (xErrors) std::printf("FAIL %d X errors reported\n", xErrors), ++failures;
     std::filesystem::remove_all(config);
