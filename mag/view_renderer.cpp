@@ -37,8 +37,7 @@ RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool inte
 std::uint32_t ColourAt(ScreenServices& screen, const Bitmap& source, const Rect& area, Point p) {
     if (!area.Contains(p) || source.Width() != area.Width() || source.Height() != area.Height())
         return screen.PixelColour(p);
-    const std::uint8_t* bgr = source.ScanLine(p.y - area.top) + 3 * (p.x - area.left);
-    return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+    return source.ColourValue(p.x - area.left, p.y - area.top);
 }
 
 void DrawMarker(Bitmap& view, Point tip) {

@@ -6,12 +6,6 @@
 
 namespace vistrel {
 
-QImage BitmapAsImage(Bitmap& bitmap) {
-    if (bitmap.Width() < 1 || bitmap.Height() < 1) return {};
-    return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(),
-                  static_cast<qsizetype>(bitmap.Stride()), QImage::Format_BGR888);
-}
-
 ViewWidget::ViewWidget(const Bitmap& bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -30,7 +24,7 @@ void ViewWidget::paintEvent(QPaintEvent*) {
                          message_);
         return;
     }
-    const QImage image = BitmapAsImage(const_cast<Bitmap&>(bitmap_));
+    const QImage image = BitmapAsImage(bitmap_);
     if (image.isNull()) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;

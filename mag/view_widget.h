@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "bitmap.h"
+#include "bitmap_image.h"
 
 namespace vistrel {
 
@@ -29,8 +30,5 @@ private:
     QString message_;
 };
 
-// The bitmap's pixels as a QImage, without copying: valid while the bitmap keeps
-// its size. Empty for an empty bitmap.
-QImage BitmapAsImage(Bitmap& bitmap);
 
 }  // namespace vistrel

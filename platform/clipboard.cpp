@@ -1,8 +1,9 @@
 #include "clipboard.h"
 
+#include "bitmap_image.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 
 namespace vistrel {
 namespace {
@@ -16,9 +17,8 @@ public:
             clipboard->clear();
             return;
         }
-        const QImage view(image.ScanLine(0), image.Width(), image.Height(),
-                          static_cast<qsizetype>(image.Stride()), QImage::Format_BGR888);
-        clipboard->setImage(view.convertToFormat(QImage::Format_RGB32));  // a deep copy
+        // A deep copy: the clipboard keeps it after the bitmap is gone.
+        clipboard->setImage(BitmapAsImage(image).convertToFormat(QImage::Format_RGB32));
         // Where the window system keeps a clipboard owner (X11), not getting
         // ownership means another program holds the clipboard.
         if (clipboard->supportsSelection() && !clipboard->ownsClipboard()) throw ClipboardError();

@@ -37,15 +37,13 @@ public:
 
     std::uint32_t PixelColour(Point p) override {
         if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        const std::uint8_t* bgr = pixel_.ScanLine(0);
-        return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+        return pixel_.ColourValue(0, 0);
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
-        for (int r = 0; r < image.Height(); ++r)
-            std::memset(image.ScanLine(r), 0, 3 * static_cast<std::size_t>(image.Width()));
+        image.Clear();  // what lies beyond the screen stays black
         bool grabbed = false;
         for (QScreen* screen : QGuiApplication::screens()) {
             const Rect part = area.Intersected(ToRect(screen->geometry()));

@@ -107,15 +107,13 @@ public:
         Bitmap pixel(1, 1);
         CopyInto(one, 0, 0, pixel);
         XDestroyImage(one);
-        const std::uint8_t* bgr = pixel.ScanLine(0);
-        return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+        return pixel.ColourValue(0, 0);
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
-        for (int r = 0; r < image.Height(); ++r)
-            std::memset(image.ScanLine(r), 0, 3 * static_cast<std::size_t>(image.Width()));
+        image.Clear();  // what lies beyond the screen stays black
         const Rect visible = area.Intersected(RootRect());
         if (visible.Empty()) return true;  // all of it beyond the screen: black
 

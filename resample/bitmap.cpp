@@ -37,6 +37,16 @@ const std::uint8_t* Bitmap::ScanLine(int r) const {
     return const_cast<Bitmap*>(this)->ScanLine(r);
 }
 
+void Bitmap::Clear() {
+    const std::size_t bytes = static_cast<std::size_t>(width_) * BytesPerPixel();
+    for (int r = 0; r < height_; ++r) std::memset(ScanLine(r), 0, bytes);
+}
+
+std::uint32_t Bitmap::ColourValue(int x, int y) const {
+    const std::uint8_t* bgr = ScanLine(y) + x * BytesPerPixel();
+    return bgr[2] | bgr[1] << 8 | bgr[0] << 16;
+}
+
 void Bitmap::Resize(int width, int height) {
     width = std::max(0, width);
     height = std::max(0, height);

@@ -36,6 +36,11 @@ public:
     void SetPixelFormat(PixelFormat format);
     int BytesPerPixel() const { return format_ == PixelFormat::pf24bit ? 3 : 4; }
 
+    // Makes every pixel black; bytes beyond a row's pixels stay as they are.
+    void Clear();
+    // A pixel as a colour value: red in the low byte, then green, then blue.
+    std::uint32_t ColourValue(int x, int y) const;
+
     RowOrder Order() const { return order_; }
     // Bytes from the start of row r to the start of row r + 1.
     std::ptrdiff_t Stride() const;

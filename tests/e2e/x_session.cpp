@@ -165,31 +165,24 @@ void XSession::Focus(Window w) {
     Sync();
 }
 
-void XSession::Close(XWindow w) {
+// A window-manager request about window w, sent to the root window as EWMH asks.
+void XSession::AskWindowManager(XWindow w, const char* message, long first, long second) {
     XEvent e{};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    e.xclient.message_type = XInternAtom(display_, message, False);
     e.xclient.format = 32;
-    e.xclient.data.l[0] = CurrentTime;
-    e.xclient.data.l[1] = 2;  // from a pager
+    e.xclient.data.l[0] = first;
+    e.xclient.data.l[1] = second;
     XSendEvent(display_, DefaultRootWindow(display_), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
     Sync();
 }
 
-void XSession::Activate(XWindow w) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &e);
-    Sync();
-}
+// Both as a pager: the window manager obeys.
+void XSession::Close(XWindow w) { AskWindowManager(w, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
+
+void XSession::Activate(XWindow w) { AskWindowManager(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime); }
 
 namespace {
 

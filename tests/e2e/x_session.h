@@ -65,6 +65,7 @@ public:
 
 private:
     std::vector<std::string> AtomNames(XWindow w, const char* property);
+    void AskWindowManager(XWindow w, const char* message, long first, long second);
     _XDisplay* display_;
 };
 
