@@ -47,6 +47,8 @@ protected:
     std::unique_ptr<RegistryStore> store_;
 };
 
+constexpr char kNulInValue[] = "[General]\nLeft=1\0" "2\nTop=3\n";
+
 TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
     std::mt19937 rng(3);
     std::string binary(4096, '\0');
@@ -64,7 +66,7 @@ TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
         {"huge file", "[General]\nMagnification=12\n" + huge},
         {"only a section", "[General]\n"},
         {"another section only", "[Other]\nLeft=5\n"},
-        {"NUL inside a value", std::string("[General]\nLeft=1\0" "2\nTop=3\n", 27)},
+        {"NUL inside a value", std::string(kNulInValue, sizeof kNulInValue - 1)},
         {"very long value", "[General]\nLeft=" + std::string(100000, '9') + "\n"},
     };
     for (const auto& c : cases) {
