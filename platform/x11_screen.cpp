@@ -74,7 +74,12 @@ public:
     std::vector<Rect> Displays() override {
         TakeEvents();
         if (!monitorsKnown_) {
-            monitors_ = AskMonitors();
+            // A monitor cannot show more than the screen has: keep each within the root.
+            monitors_.clear();
+            const Rect root = rootRect_;
+            for (const Rect& m : AskMonitors())
+                if (!m.Intersected(root).Empty()) monitors_.push_back(m.Intersected(root));
+            if (monitors_.empty()) monitors_.push_back(root);
             monitorsKnown_ = true;
         }
         return monitors_;

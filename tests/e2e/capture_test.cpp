@@ -131,5 +131,55 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     std::system("xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
 }
 
+// The displays change while the program runs: the next passes follow them.
+class DisplayChanges : public Capture {};
+
+TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
+    StartAt("", {}, {0, 560});
+    const Point p{650, 200};
+    PointAt(p.x, p.y);
+    // One display: the source starts hw = 84 left of the pointer.
+    EXPECT_EQ(Rgb(x_->Grab(ViewRect()), 0, 0), PatternRgb(p.x - 84, p.y - 51));
+    ASSERT_EQ(std::system("xrandr --setmonitor left 640/100x1024/100+0+0 screen >/dev/null 2>&1 && "
+                          "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1"),
+              0);
+    PointAt(p.x + 1, p.y);
+    PointAt(p.x, p.y);
+    std::string first;
+    const Rect right{640, 0, 1280, 1024};
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
+                         PlainExpected(ComputePassGeometry(p, 507, 308, 6, right).SourceRect, 507, 308),
+                         &first),
+              0)
+        << "clamped to the new right display: " << first;
+    ASSERT_EQ(std::system("xrandr --delmonitor left >/dev/null 2>&1; "
+                          "xrandr --delmonitor right >/dev/null 2>&1"),
+              0);
+    PointAt(p.x + 1, p.y);
+    PointAt(p.x, p.y);
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
+                         PlainExpected(ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect, 507, 308),
+                         &first),
+              0)
+        << "one display again: " << first;
+}
+
+TEST_F(DisplayChanges, ScreenMadeSmallerWhileRunning) {
+    StartAt("", {}, {100, 80});
+    PointAt(1270, 1000);
+    // Shrink the screen (RandR); the pointer is pushed back onto it.
+    std::system("xrandr --fb 1024x768 >/dev/null 2>&1");
+    ASSERT_EQ(x_->ScreenWidth(), 1024);
+    const Point p{1020, 760};
+    PointAt(p.x, p.y);
+    const Rect screen{0, 0, 1024, 768};
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen);
+    EXPECT_EQ(g.SourceRect.right, 1024);
+    std::string first;
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        << first;
+    EXPECT_TRUE(program_->Running());
+}
+
 }  // namespace
 }  // namespace vistrel::e2e

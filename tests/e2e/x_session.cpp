@@ -30,8 +30,18 @@ XSession::XSession() : display_(XOpenDisplay(nullptr)) {
 
 XSession::~XSession() { XCloseDisplay(display_); }
 
-int XSession::ScreenWidth() const { return DisplayWidth(display_, DefaultScreen(display_)); }
-int XSession::ScreenHeight() const { return DisplayHeight(display_, DefaultScreen(display_)); }
+// Asked afresh: Xlib's own figures keep the size the screen had at connection.
+int XSession::ScreenWidth() const {
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &a);
+    return a.width;
+}
+
+int XSession::ScreenHeight() const {
+    XWindowAttributes a{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &a);
+    return a.height;
+}
 
 void XSession::Sync() { XSync(display_, False); }
 
