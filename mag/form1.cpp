@@ -246,7 +246,7 @@ void TForm1::FormCreate() {
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QSize screenSize = primary ? primary->geometry().size() : QSize(1024, 768);
     CheckPosition(s, screenSize.width(), screenSize.height());
-    SetOuterBounds(s[kLeft], s[kTop], wantedOuter_.width(), wantedOuter_.height());
+    SetOuterBounds(s[kLeft], s[kTop], s[kWidth], s[kHeight]);
 
     rgblabel->clear();
     xyLabel->clear();
@@ -306,23 +306,30 @@ void TForm1::writeregistry() { SaveSettings(store_, CurrentSettings()); }
 
 void TForm1::SetOuterBounds(int left, int top, int width, int height) {
     // The window system places the frame at (left, top); the client area is the
-    // outer size less the frame, once the frame is known.
+    // outer size less the frame, which is known once the window is shown.
     wantedOuter_ = QSize(std::max(width, 150), std::max(height, 150));
     move(left, top);
-    resize((wantedOuter_ - frameMargins_).expandedTo(minimumSize()));
-    if (frameMargins_.isValid() && !frameMargins_.isNull()) wantedOuter_ = QSize();
+    RequestClientSize(wantedOuter_ - frameMargins_);
+}
+
+void TForm1::RequestClientSize(QSize size) {
+    requestedClient_ = size.expandedTo(minimumSize());
+    resize(requestedClient_);
 }
 
 void TForm1::FollowFrame() {
     const QSize margins = frameGeometry().size() - size();
-    if (margins == frameMargins_) return;
-    frameMargins_ = margins;
-    // The outer size never goes below 150 x 150.
-    setMinimumSize(std::max(0, 150 - margins.width()), std::max(0, 150 - margins.height()));
-    if (wantedOuter_.isValid()) {
-        resize(wantedOuter_ - margins);
-        if (!margins.isNull()) wantedOuter_ = QSize();
+    if (margins != frameMargins_) {
+        frameMargins_ = margins;
+        // The outer size never goes below 150 x 150.
+        setMinimumSize(std::max(0, 150 - margins.width()), std::max(0, 150 - margins.height()));
+        if (wantedOuter_.isValid()) RequestClientSize(wantedOuter_ - margins);
     }
+    // Once shown, the asked-for size is done with when it took effect, or when
+    // someone else (the user, the window manager) resized the window since.
+    if (wantedOuter_.isValid() && isVisible() &&
+        (frameGeometry().size() == wantedOuter_ || size() != requestedClient_))
+        wantedOuter_ = QSize();
 }
 
 QSize TForm1::OuterSize() const {
@@ -476,8 +483,11 @@ bool TForm1::FormKeyPress(QChar key) {
 }
 
 void TForm1::Terminate() {
+    // The program ends even when the save fails (its error is shown first).
+    struct Quit {
+        ~Quit() { QCoreApplication::quit(); }
+    } quit;
     if (!destroyed_) FormDestroy();
-    QCoreApplication::quit();
 }
 
 void TForm1::CopyView() {

@@ -126,6 +126,7 @@ private:
     void ApplySettings(const Settings& s);
     void SetOuterBounds(int left, int top, int width, int height);
     void FollowFrame();
+    void RequestClientSize(QSize size);
     void SetTopMost(bool on);
     bool Accelerator(const QKeyEvent* e);
     void WatchKeys(QObject* widget);
@@ -138,8 +139,9 @@ private:
     RegistryStore& store_;
     ClipboardService& clipboard_;
     int aboutOpenings_ = 0;
-    QSize wantedOuter_;      // the outer size asked for, until the frame is known
-    QSize frameMargins_;     // outer size minus client size, as last seen
+    QSize wantedOuter_;        // the outer size asked for, until it has taken effect
+    QSize requestedClient_;    // the client size last asked for
+    QSize frameMargins_{0, 0};  // outer size minus client size, as last seen
     int topMostRequests_ = 0;
     bool destroyed_ = false;
     MagnifierState state_;

@@ -232,6 +232,17 @@ TEST_F(Form, DestructionSavesTheStateAndABadCodeComesBackAsSix) {
     EXPECT_EQ(stored.value("Height").toString(), "429");
 }
 
+TEST_F(Form, TheSavedSizeIsTheOuterSizeAfterTheUserResized) {
+    StoreSettings("Width=500\nHeight=400\n");
+    auto form = Make();
+    form->show();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(500, 400));
+    const QSize frame = form->frameGeometry().size() - form->size();
+    form->resize(QSize(640, 480) - frame);  // as a drag of the border would
+    EXPECT_EQ(form->CurrentSettings()[kWidth], 640);
+    EXPECT_EQ(form->CurrentSettings()[kHeight], 480);
+}
+
 TEST_F(Form, ClickingTheCheckedZoomButtonChangesNothing) {
     auto form = Make();
     form->rbx2->setChecked(true);
