@@ -2,12 +2,22 @@
 #include <QApplication>
 #include <QIcon>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "clipboard.h"
 #include "form1.h"
 #include "registry_store.h"
 #include "screen_services.h"
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // The program allocates large, short-lived pictures (captures, views, copies)
+    // all day. Serve them from their own mappings, returned to the system when
+    // freed, so that they do not leave holes in the heap that keep it large.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // The view shows screen pixels one to one: no toolkit scaling.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
