@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include "design_font.h"
 #include "help_text.h"
 
 namespace vistrel {
@@ -12,16 +13,6 @@ namespace {
 
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 128, 0);
-
-QFont DialogFont(int pixels, bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 void SetColour(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
@@ -66,7 +57,7 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(340, 283);
-    setFont(DialogFont(13));
+    setFont(DesignFont(13));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -79,47 +70,47 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     Bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);  // an etched line along its top
     Bevel1->setGeometry(-12, 229, 336, 2);
 
-    Label10 = MakeLabel(this, "Label10", QStringLiteral("Software page:"), DialogFont(15, true),
-                        &kGreen);
+    Label10 =
+        MakeLabel(this, "Label10", QStringLiteral("Software page:"), DesignFont(15, true), &kGreen);
     PlaceCentred(Label10, 117, 102, 105, 16);
     URLHomePage = new TURLLabel(QStringLiteral("www.example.org/vistrel"), TURLLabel::hmHTTP,
                                 QStringLiteral("Where you will find all my software"), this);
     URLHomePage->setObjectName(QStringLiteral("URLHomePage"));
-    URLHomePage->setFont(DialogFont(15));
+    URLHomePage->setFont(DesignFont(15));
     PlaceCentred(URLHomePage, 46, 118, 248, 16);
 
-    Label11 = MakeLabel(this, "Label11", QStringLiteral("Email:"), DialogFont(15, true), &kGreen);
+    Label11 = MakeLabel(this, "Label11", QStringLiteral("Email:"), DesignFont(15, true), &kGreen);
     PlaceCentred(Label11, 148, 179, 44, 16);
     URLMail = new TURLLabel(QStringLiteral("vistrel@example.org"), TURLLabel::hmMAIL,
                             QStringLiteral("To contact me"), this);
     URLMail->setObjectName(QStringLiteral("URLMail"));
-    URLMail->setFont(DialogFont(15));
+    URLMail->setFont(DesignFont(15));
     PlaceCentred(URLMail, 97, 194, 145, 16);
 
-    Label5 = MakeLabel(this, "Label5", QStringLiteral("- VISTREL -"), DialogFont(23), &kBlue);
+    Label5 = MakeLabel(this, "Label5", QStringLiteral("- VISTREL -"), DesignFont(23), &kBlue);
     PlaceCentred(Label5, 58, 10, 224, 29);
     Label6 = MakeLabel(this, "Label6", QStringLiteral("Written by the Vistrel developers"),
-                       DialogFont(13));
+                       DesignFont(13));
     PlaceCentred(Label6, 91, 52, 158, 16);
     Label7 = MakeLabel(this, "Label7", QStringLiteral("Copyright \u00a9 2026 the Vistrel project"),
-                       DialogFont(13));
+                       DesignFont(13));
     Label7->setGeometry(40, 67, 257, 16);  // a fixed box, text centred in it
     Label7->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
-    Label1 = MakeLabel(this, "Label1", QStringLiteral("Philosophy page:"), DialogFont(15, true),
+    Label1 = MakeLabel(this, "Label1", QStringLiteral("Philosophy page:"), DesignFont(15, true),
                        &kGreen);
     PlaceCentred(Label1, 109, 142, 122, 16);
     URLLabel1 = new TURLLabel(QStringLiteral("www.example.org/vistrel/ideas"), TURLLabel::hmHTTP,
                               QStringLiteral("Where you will find my ideas"), this);
     URLLabel1->setObjectName(QStringLiteral("URLLabel1"));
-    URLLabel1->setFont(DialogFont(13));
+    URLLabel1->setFont(DesignFont(13));
     PlaceCentred(URLLabel1, 73, 158, 194, 16);
 
     Button1 = new QPushButton(QStringLiteral("&Help"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(48, 240, 92, 31);
 
-    Label2 = MakeLabel(this, "Label2", QStringLiteral("v1.2"), DialogFont(13));
+    Label2 = MakeLabel(this, "Label2", QStringLiteral("v1.2"), DesignFont(13));
     Label2->setGeometry(112, 36, 113, 16);
     Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
@@ -139,8 +130,9 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     describe(Label1, Label1->text(), QStringLiteral("Heading of the link below"));
     describe(Label11, Label11->text(), QStringLiteral("Heading of the link below"));
     for (TURLLabel* link : {URLHomePage, URLLabel1, URLMail})
-        describe(link, link->text(), link->toolTip() + QStringLiteral(" (opens ") +
-                                         link->Url().toString() + QLatin1Char(')'));
+        describe(link, link->text(),
+                 link->toolTip() + QStringLiteral(" (opens ") + link->Url().toString() +
+                     QLatin1Char(')'));
 
     // Only the two buttons take the focus; "OK" first.
     for (QWidget* w : findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
@@ -153,9 +145,13 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     connect(Button1, &QPushButton::clicked, this, &TAboutForm::Button1Click);
 }
 
-void TAboutForm::OKButtonClick() { reject(); }
+void TAboutForm::OKButtonClick() {
+    reject();
+}
 
-void TAboutForm::Button1Click() { ShowHelpText(this); }
+void TAboutForm::Button1Click() {
+    ShowHelpText(this);
+}
 
 void TAboutForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

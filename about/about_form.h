@@ -13,7 +13,7 @@ namespace vistrel {
 
 class TAboutForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TAboutForm(QWidget* owner);
 
     void OKButtonClick();
@@ -33,7 +33,7 @@ public:
     QPushButton* Button1;
     QLabel* Label2;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 };

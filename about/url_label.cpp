@@ -14,7 +14,8 @@ TURLLabel::TURLLabel(const QString& caption, LabelType type, const QString& hint
 }
 
 QUrl TURLLabel::Url() const {
-    return QUrl((type_ == hmMAIL ? QStringLiteral("mailto:") : QStringLiteral("https://")) + text());
+    return QUrl((type_ == hmMAIL ? QStringLiteral("mailto:") : QStringLiteral("https://")) +
+                text());
 }
 
 void TURLLabel::SetHighlighted(bool on) {

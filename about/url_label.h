@@ -9,7 +9,7 @@ namespace vistrel {
 
 class TURLLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     enum LabelType { hmHTTP, hmMAIL };
 
     TURLLabel(const QString& caption, LabelType type, const QString& hint, QWidget* parent);
@@ -17,17 +17,17 @@ public:
     QUrl Url() const;
     bool Highlighted() const { return highlighted_; }
 
-signals:
+  signals:
     // Emitted with the address just before it is handed to the desktop.
     void opening(const QUrl& url);
 
-protected:
+  protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
-private:
+  private:
     void SetHighlighted(bool on);
 
     LabelType type_;

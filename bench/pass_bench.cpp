@@ -38,12 +38,16 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     }
 }
 
-BENCHMARK_CAPTURE(Pass, default_x3_capture_only, 507, 308, 6, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, default_x3_capture_only, 507, 308, 6, false, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, default_x3_plain, 507, 308, 6, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, default_x3_interpolated, 507, 308, 6, true, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, large_x2_capture_only, 1900, 1000, 4, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, default_x3_interpolated, 507, 308, 6, true, false)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, large_x2_capture_only, 1900, 1000, 4, false, true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, large_x2_plain, 1900, 1000, 4, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, large_x2_interpolated, 1900, 1000, 4, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, large_x2_interpolated, 1900, 1000, 4, true, false)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,21 +1,22 @@
 #include "form1.h"
 
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QChildEvent>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
-#include <QWindow>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 #include "about_form.h"
+#include "design_font.h"
 #include "pass_geometry.h"
 #include "readout.h"
 #include "view_renderer.h"
@@ -24,19 +25,6 @@ namespace vistrel {
 namespace {
 
 constexpr int kPassMs = 35;
-
-// The designed font, "MS Sans Serif" 13 pixels high. Where it is not installed,
-// a face of the same width (Arial's metrics) keeps the captions inside their
-// designed boxes; failing that, the system's sans-serif face.
-QFont DesignFont(bool bold = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(13);
-    font.setBold(bold);
-    return font;
-}
 
 QFrame* MakePanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
@@ -77,7 +65,7 @@ TForm1::TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& c
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setFont(DesignFont());
+    setFont(DesignFont(13));
     setMinimumSize(150, 150);
     SetOuterBounds(338, 138, 544, 429);
     BuildControls();
@@ -137,7 +125,7 @@ void TForm1::BuildControls() {
     Button1 = new QPushButton(QStringLiteral("?"), Panel2);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(517, 40, 17, 22);
-    Button1->setFont(DesignFont(true));
+    Button1->setFont(DesignFont(13, true));
 
     cursorcheckbox = checkBox("cursorcheckbox", QStringLiteral("Show cursor"), {13, 40, 97, 17});
 
@@ -162,8 +150,8 @@ void TForm1::BuildControls() {
     DescribeForScreenReaders();
 
     setTabOrder(Panel1, Panel2);
-    QWidget* order[] = {cbontop, cbinterpolate, rbx1, rbx1_5, rbx2, rbx3, rbx4, rbx6, rbx9,
-                        rbx12, rbx15, Button1, cursorcheckbox};
+    QWidget* order[] = {cbontop, cbinterpolate, rbx1,  rbx1_5, rbx2,    rbx3,          rbx4,
+                        rbx6,    rbx9,          rbx12, rbx15,  Button1, cursorcheckbox};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Timers at their defaults: enabled, once a second.
@@ -302,7 +290,9 @@ void TForm1::readregistry() {
     ApplySettings(s);
 }
 
-void TForm1::writeregistry() { SaveSettings(store_, CurrentSettings()); }
+void TForm1::writeregistry() {
+    SaveSettings(store_, CurrentSettings());
+}
 
 void TForm1::SetOuterBounds(int left, int top, int width, int height) {
     // The window system places the frame at (left, top); the client area is the
@@ -350,7 +340,9 @@ void TForm1::FormResize() {
     Panel2->setGeometry(0, height() - 60, width(), 60);
 }
 
-void TForm1::Timer1Timer() { state_.GrabBusy = false; }
+void TForm1::Timer1Timer() {
+    state_.GrabBusy = false;
+}
 
 void TForm1::Timer2Timer() {
     if (isMinimized()) return;
@@ -370,9 +362,9 @@ void TForm1::GrabScreen(int x, int y) {
     const RenderResult captured = CaptureSource(screen_, g, source_);
 
     // The read-out, before anything is zoomed.
-    const std::uint32_t colour =
-        captured == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
-                                        : screen_.PixelColour(pointer);
+    const std::uint32_t colour = captured == RenderResult::Drawn
+                                     ? ColourAt(screen_, source_, g.SourceRect, pointer)
+                                     : screen_.PixelColour(pointer);
     rgblabel->setText(QString::fromStdString(ColourText(colour, state_.HexMode)));
     rgblabel->adjustSize();
     const QColor swatch(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
@@ -435,11 +427,17 @@ void TForm1::SetTopMost(bool on) {
     }
 }
 
-void TForm1::cbinterpolateClick() { state_.InterpolateOn = cbinterpolate->isChecked(); }
+void TForm1::cbinterpolateClick() {
+    state_.InterpolateOn = cbinterpolate->isChecked();
+}
 
-void TForm1::cursorcheckboxClick() { state_.CursorOn = cursorcheckbox->isChecked(); }
+void TForm1::cursorcheckboxClick() {
+    state_.CursorOn = cursorcheckbox->isChecked();
+}
 
-void TForm1::rgblabelClick() { state_.HexMode = !state_.HexMode; }
+void TForm1::rgblabelClick() {
+    state_.HexMode = !state_.HexMode;
+}
 
 void TForm1::ZoomClick(QRadioButton* button, int code) {
     if (button->isChecked()) state_.MagCode = code;
@@ -510,7 +508,9 @@ void TForm1::copyunmagimagetoclipboard() {
 bool TForm1::Accelerator(const QKeyEvent* e) {
     // I and S, alone or with Alt (or Shift), focus and toggle their boxes.
     if (e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return false;
-    QCheckBox* box = e->key() == Qt::Key_I ? cbinterpolate : e->key() == Qt::Key_S ? cbontop : nullptr;
+    QCheckBox* box = e->key() == Qt::Key_I   ? cbinterpolate
+                     : e->key() == Qt::Key_S ? cbontop
+                                             : nullptr;
     if (!box) return false;
     box->setFocus(Qt::ShortcutFocusReason);
     box->setChecked(!box->isChecked());

@@ -4,8 +4,8 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,8 +16,8 @@
 #include "clipboard.h"
 #include "magnifier_state.h"
 #include "registry_store.h"
-#include "settings.h"
 #include "screen_services.h"
+#include "settings.h"
 #include "view_widget.h"
 
 namespace vistrel {
@@ -25,18 +25,18 @@ namespace vistrel {
 // A label that reports clicks (the colour read-out flips its form on a click).
 class ClickableLabel : public QLabel {
     Q_OBJECT
-public:
+  public:
     using QLabel::QLabel;
-signals:
+  signals:
     void clicked();
 
-protected:
+  protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& clipboard,
            QWidget* parent = nullptr);
     ~TForm1() override;
@@ -108,7 +108,7 @@ public:
     // The zoom button of each magnification code, in the order x1 .. x15.
     QRadioButton* ZoomButton(int index) const;
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
@@ -116,7 +116,7 @@ protected:
     void childEvent(QChildEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void BuildControls();
     void DescribeForScreenReaders();
     void ConnectHandlers();
@@ -139,8 +139,8 @@ private:
     RegistryStore& store_;
     ClipboardService& clipboard_;
     int aboutOpenings_ = 0;
-    QSize wantedOuter_;        // the outer size asked for, until it has taken effect
-    QSize requestedClient_;    // the client size last asked for
+    QSize wantedOuter_;         // the outer size asked for, until it has taken effect
+    QSize requestedClient_;     // the client size last asked for
     QSize frameMargins_{0, 0};  // outer size minus client size, as last seen
     int topMostRequests_ = 0;
     bool destroyed_ = false;

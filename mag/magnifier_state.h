@@ -8,7 +8,7 @@ struct MagnifierState {
     bool StayOnTop = false;
     bool InterpolateOn = false;
     bool CursorOn = false;
-    bool HexMode = false;  // colour read-out as #RRGGBB instead of RGB: r,g,b
+    bool HexMode = false;   // colour read-out as #RRGGBB instead of RGB: r,g,b
     bool GrabBusy = false;  // a pass ran and no release tick has come since
 };
 

@@ -14,6 +14,8 @@ std::string ColourText(std::uint32_t colour, bool hex) {
     return text;
 }
 
-std::string PositionText(Point p) { return std::to_string(p.x) + ", " + std::to_string(p.y); }
+std::string PositionText(Point p) {
+    return std::to_string(p.x) + ", " + std::to_string(p.y);
+}
 
 }  // namespace vistrel

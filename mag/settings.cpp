@@ -5,7 +5,8 @@
 namespace vistrel {
 
 Settings::Settings() {
-    for (std::size_t i = 0; i < kSettingTable.size(); ++i) values[i] = kSettingTable[i].defaultValue;
+    for (std::size_t i = 0; i < kSettingTable.size(); ++i)
+        values[i] = kSettingTable[i].defaultValue;
 }
 
 bool ParseInt32(const std::string& text, std::int32_t& value) {

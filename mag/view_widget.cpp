@@ -33,6 +33,8 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), image);
 }
 
-void ViewWidget::mouseReleaseEvent(QMouseEvent*) { emit mouseReleased(); }
+void ViewWidget::mouseReleaseEvent(QMouseEvent*) {
+    emit mouseReleased();
+}
 
 }  // namespace vistrel

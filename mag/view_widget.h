@@ -13,22 +13,21 @@ namespace vistrel {
 
 class ViewWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     ViewWidget(const Bitmap& bitmap, QWidget* parent);
     void SetMessage(const QString& message);
     const QString& Message() const { return message_; }
 
-signals:
+  signals:
     void mouseReleased();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
-private:
+  private:
     const Bitmap& bitmap_;
     QString message_;
 };
-
 
 }  // namespace vistrel

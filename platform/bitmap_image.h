@@ -8,7 +8,7 @@
 
 namespace vistrel {
 
-QImage BitmapAsImage(Bitmap& bitmap);             // writable: painting goes into the bitmap
+QImage BitmapAsImage(Bitmap& bitmap);              // writable: painting goes into the bitmap
 const QImage BitmapAsImage(const Bitmap& bitmap);  // read-only
 
 }  // namespace vistrel

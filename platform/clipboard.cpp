@@ -9,7 +9,7 @@ namespace vistrel {
 namespace {
 
 class QtClipboard final : public ClipboardService {
-public:
+  public:
     void PutImage(const Bitmap& image) override {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard) throw ClipboardError();
@@ -27,6 +27,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ClipboardService> CreateClipboardService() { return std::make_unique<QtClipboard>(); }
+std::unique_ptr<ClipboardService> CreateClipboardService() {
+    return std::make_unique<QtClipboard>();
+}
 
 }  // namespace vistrel

@@ -9,12 +9,12 @@
 namespace vistrel {
 
 class ClipboardError : public std::runtime_error {
-public:
+  public:
     ClipboardError() : std::runtime_error("Cannot open clipboard") {}
 };
 
 class ClipboardService {
-public:
+  public:
     virtual ~ClipboardService() = default;
     // Replaces the clipboard's content with a copy of the image, offered in the
     // platform's standard image formats; an image without pixels just empties the

@@ -14,10 +14,12 @@
 namespace vistrel {
 namespace {
 
-Rect ToRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+Rect ToRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 class QtScreen final : public ScreenServices {
-public:
+  public:
     const char* Name() const override { return "qt"; }
     std::string Problem() const override { return problem_; }
 
@@ -49,8 +51,9 @@ public:
             const Rect part = area.Intersected(ToRect(screen->geometry()));
             if (part.Empty()) continue;
             const QRect g = screen->geometry();
-            const QImage shot = screen->grabWindow(0, part.left - g.left(), part.top - g.top(),
-                                                   part.Width(), part.Height())
+            const QImage shot = screen
+                                    ->grabWindow(0, part.left - g.left(), part.top - g.top(),
+                                                 part.Width(), part.Height())
                                     .toImage()
                                     .convertToFormat(QImage::Format_RGB32);
             if (shot.isNull()) continue;
@@ -59,7 +62,8 @@ public:
             const int h = std::min(shot.height(), part.Height());
             for (int y = 0; y < h; ++y) {
                 const uchar* in = shot.constScanLine(y);
-                std::uint8_t* out = image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
+                std::uint8_t* out =
+                    image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
                 for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
             }
         }
@@ -71,7 +75,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static bool OnAnyScreen(const Rect& area) {
         for (QScreen* s : QGuiApplication::screens())
             if (!area.Intersected(ToRect(s->geometry())).Empty()) return true;
@@ -84,6 +88,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ScreenServices> CreateQtScreenServices() { return std::make_unique<QtScreen>(); }
+std::unique_ptr<ScreenServices> CreateQtScreenServices() {
+    return std::make_unique<QtScreen>();
+}
 
 }  // namespace vistrel

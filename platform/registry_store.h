@@ -9,12 +9,12 @@ namespace vistrel {
 
 // A failure reading or writing the store; what() is the message shown to the user.
 class StoreError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class RegistryStore {
-public:
+  public:
     virtual ~RegistryStore() = default;
     // Opens the key; with canCreate it is made (with its parents) if missing.
     // False on any failure, never an exception.

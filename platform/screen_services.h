@@ -14,7 +14,7 @@
 namespace vistrel {
 
 class ScreenServices {
-public:
+  public:
     virtual ~ScreenServices() = default;
 
     // The pointer's position in screen pixels.

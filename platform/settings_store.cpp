@@ -9,7 +9,7 @@ namespace vistrel {
 namespace {
 
 class QtSettingsStore final : public RegistryStore {
-public:
+  public:
     bool OpenKey(bool canCreate) override {
 #ifdef Q_OS_WIN
         settings_ = std::make_unique<QSettings>(
@@ -17,9 +17,9 @@ public:
             QSettings::NativeFormat);
         const bool exists = !settings_->childKeys().isEmpty();
 #else
-        settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Orbanite"),
-                                                QStringLiteral("Tavorix"));
+        settings_ =
+            std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                        QStringLiteral("Orbanite"), QStringLiteral("Tavorix"));
         const bool exists = QFileInfo::exists(settings_->fileName());
 #endif
         const bool ok = settings_->status() == QSettings::NoError &&
@@ -53,13 +53,15 @@ public:
             throw StoreError("Failed to set data for '" + firstWritten_ + "'");
     }
 
-private:
+  private:
     std::unique_ptr<QSettings> settings_;
     std::string firstWritten_;
 };
 
 }  // namespace
 
-std::unique_ptr<RegistryStore> CreateSettingsStore() { return std::make_unique<QtSettingsStore>(); }
+std::unique_ptr<RegistryStore> CreateSettingsStore() {
+    return std::make_unique<QtSettingsStore>();
+}
 
 }  // namespace vistrel

@@ -33,7 +33,7 @@ int ConnectionLost(Display*) {
 }
 
 class X11Screen final : public ScreenServices {
-public:
+  public:
     explicit X11Screen(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
         XSetErrorHandler(RecordXError);
         XSetIOErrorHandler(ConnectionLost);
@@ -135,7 +135,7 @@ public:
         return true;
     }
 
-private:
+  private:
     // Follows what the server reports: the root window resized, monitors changed.
     void TakeEvents() {
         while (XPending(display_) > 0) {

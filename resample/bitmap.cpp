@@ -61,7 +61,8 @@ void Bitmap::Resize(int width, int height) {
     resized.rowBytes_ = RowBytes(format_, width);
     // At least one byte, so that rows of an image without columns still have an
     // address (memcpy and memset of zero bytes want a valid pointer too).
-    resized.data_.assign(std::max<std::size_t>(1, resized.rowBytes_ * static_cast<std::size_t>(height)), 0);
+    resized.data_.assign(
+        std::max<std::size_t>(1, resized.rowBytes_ * static_cast<std::size_t>(height)), 0);
 
     const int rows = std::min(height, height_);
     const std::size_t bytes = static_cast<std::size_t>(std::min(width, width_)) * BytesPerPixel();

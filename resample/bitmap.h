@@ -19,7 +19,7 @@ enum class PixelFormat {
 enum class RowOrder { TopDown, BottomUp };
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     Bitmap(int width, int height, PixelFormat format = PixelFormat::pf24bit,
            RowOrder order = RowOrder::TopDown, int extraRowBytes = 0);
@@ -48,7 +48,7 @@ public:
     std::uint8_t* ScanLine(int r);
     const std::uint8_t* ScanLine(int r) const;
 
-private:
+  private:
     void Resize(int width, int height);
     std::size_t RowBytes(PixelFormat format, int width) const;
     std::size_t RowOffset(int r) const;

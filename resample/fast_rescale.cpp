@@ -9,7 +9,9 @@
 namespace vistrel::detail {
 namespace {
 
-int RoundUp(int n, int m) { return (n + m - 1) / m * m; }
+int RoundUp(int n, int m) {
+    return (n + m - 1) / m * m;
+}
 
 // Groups of destination columns whose taps fit one vector window.
 struct HorizontalGroups {
@@ -54,14 +56,14 @@ struct HorizontalGroups {
                     weights.push_back(real ? lists.List(i)[t].Weight : 0.0f);
                 }
         }
-        plan = {groups,         base.data(),    narrow.data(), taps.data(),
+        plan = {groups,        base.data(),    narrow.data(), taps.data(),
                 offset.data(), indices.data(), weights.data()};
     }
 };
 
 // Work rows (horizontal results) kept while the vertical taps need them.
 class WorkRowCache {
-public:
+  public:
     WorkRowCache(int sourceRows, int slots, std::size_t floatsPerRow)
         : rowOfSlot_(slots, -1),
           lastUse_(slots, -1),
@@ -91,7 +93,7 @@ public:
         return Slot(slot);
     }
 
-private:
+  private:
     int Slots() const { return static_cast<int>(rowOfSlot_.size()); }
     float* Slot(int s) { return data_.data() + floatsPerRow_ * s; }
 
@@ -108,8 +110,7 @@ const simd::Kernels* BestKernels() {
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
         __builtin_cpu_supports("fma"))
         return simd::Avx512Kernels();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-        return simd::Avx2Kernels();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return simd::Avx2Kernels();
     return nullptr;
 }
 
@@ -181,7 +182,8 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
         return row;
     };
 
-    const std::size_t room = static_cast<std::size_t>(std::max(vertical.Capacity(), kUnionRows)) + 1;
+    const std::size_t room =
+        static_cast<std::size_t>(std::max(vertical.Capacity(), kUnionRows)) + 1;
     std::vector<const float*> rows(room);
     std::vector<float> weights(kRowsAtOnce * room);
     const float* weightRows[kRowsAtOnce];

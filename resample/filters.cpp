@@ -16,7 +16,9 @@ const ext kSevenThirds = 7.0L / 3.0L;
 const ext kThirtyTwoThirds = 32.0L / 3.0L;
 const ext kPi = 3.141592653589793238462643383279502884L;
 
-inline float single(ext v) { return static_cast<float>(v); }
+inline float single(ext v) {
+    return static_cast<float>(v);
+}
 
 }  // namespace
 

@@ -6,12 +6,12 @@ namespace vistrel {
 
 // A failure of the rescale; what() is the message shown to the user.
 class RescaleError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class DivisionByZeroError : public RescaleError {
-public:
+  public:
     DivisionByZeroError() : RescaleError("Floating point division by zero") {}
 };
 

@@ -39,5 +39,7 @@ struct V {
 #include "simd_impl.h"
 
 namespace vistrel::simd {
-const Kernels* Avx2Kernels() { return &avx2::kKernels; }
+const Kernels* Avx2Kernels() {
+    return &avx2::kKernels;
+}
 }  // namespace vistrel::simd

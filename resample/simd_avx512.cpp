@@ -33,5 +33,7 @@ struct V {
 #include "simd_impl.h"
 
 namespace vistrel::simd {
-const Kernels* Avx512Kernels() { return &avx512::kKernels; }
+const Kernels* Avx512Kernels() {
+    return &avx512::kKernels;
+}
 }  // namespace vistrel::simd

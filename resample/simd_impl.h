@@ -21,7 +21,8 @@ struct ShuffleMasks {
             for (int ch = 0; ch < 3; ++ch)
                 for (int p = 0; p < 16; ++p) {
                     const int byte = 3 * p + ch - 16 * v;
-                    split[v][ch][p] = static_cast<std::int8_t>(byte >= 0 && byte < 16 ? byte : -128);
+                    split[v][ch][p] =
+                        static_cast<std::int8_t>(byte >= 0 && byte < 16 ? byte : -128);
                     const int at = 16 * v + p;  // output byte p of vector v
                     merge[v][ch][p] = static_cast<std::int8_t>(at % 3 == ch ? at / 3 : -128);
                 }
@@ -155,17 +156,25 @@ void Vertical(const float* const* rows, const float* const* weights, int rowCoun
               int count, float* const* out) {
     for (int r = 0; r < rowCount; r += 4) {
         switch (rowCount - r) {
-            case 1: VerticalRows<1>(rows, weights + r, taps, count, out + r); break;
-            case 2: VerticalRows<2>(rows, weights + r, taps, count, out + r); break;
-            case 3: VerticalRows<3>(rows, weights + r, taps, count, out + r); break;
-            default: VerticalRows<4>(rows, weights + r, taps, count, out + r); break;
+            case 1:
+                VerticalRows<1>(rows, weights + r, taps, count, out + r);
+                break;
+            case 2:
+                VerticalRows<2>(rows, weights + r, taps, count, out + r);
+                break;
+            case 3:
+                VerticalRows<3>(rows, weights + r, taps, count, out + r);
+                break;
+            default:
+                VerticalRows<4>(rows, weights + r, taps, count, out + r);
+                break;
         }
     }
 }
 
 }  // namespace
 
-const Kernels kKernels = {VISTREL_SIMD_NAME, V::kLanes, Deinterleave, Horizontal, Vertical,
-                          Interleave};
+const Kernels kKernels = {VISTREL_SIMD_NAME, V::kLanes, Deinterleave,
+                          Horizontal,        Vertical,  Interleave};
 
 }  // namespace vistrel::simd::VISTREL_SIMD_NAMESPACE

@@ -32,13 +32,13 @@ struct Kernels {
     // Filters every vector group of `rows` rows (planes[r] -> out[r]), for each of
     // the three planes; the results are clamped to 0..255 and rounded to whole numbers.
     void (*horizontal)(const HorizontalPlan& plan, const float* const* planes,
-                       std::ptrdiff_t planeStride, float* const* out,
-                       std::ptrdiff_t outPlaneStride, int rows);
+                       std::ptrdiff_t planeStride, float* const* out, std::ptrdiff_t outPlaneStride,
+                       int rows);
     // For each of rowCount destination rows r reading the same work rows:
     // out[r][x] = byte value of the sum over t of rows[t][x] * weights[r][t], x < count,
     // count a multiple of 32.
-    void (*vertical)(const float* const* rows, const float* const* weights, int rowCount,
-                     int taps, int count, float* const* out);
+    void (*vertical)(const float* const* rows, const float* const* weights, int rowCount, int taps,
+                     int count, float* const* out);
     // Three planes of whole numbers 0..255 -> BGR bytes; writes exactly width
     // pixels (the planes hold whole blocks of 16).
     void (*interleave)(const float* planes, std::ptrdiff_t planeStride, int width,

@@ -12,7 +12,9 @@ namespace vistrel {
 namespace {
 
 using ext = long double;
-inline float single(ext v) { return static_cast<float>(v); }
+inline float single(ext v) {
+    return static_cast<float>(v);
+}
 
 // Value of the lowest set bit of a nonzero finite float.
 ext LowestBit(float w) {
@@ -123,8 +125,8 @@ thread_local std::list<std::pair<CacheKey, std::shared_ptr<const TapLists>>> cac
 
 }  // namespace
 
-std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent, float factor,
-                                               FilterKernel kernel, float support) {
+std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent,
+                                               float factor, FilterKernel kernel, float support) {
     const CacheKey key{destinationExtent, sourceExtent, factor, kernel, support};
     for (auto it = cache.begin(); it != cache.end(); ++it)
         if (it->first == key) {
@@ -138,6 +140,8 @@ std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int source
     return lists;
 }
 
-void ClearTapListCache() { cache.clear(); }
+void ClearTapListCache() {
+    cache.clear();
+}
 
 }  // namespace vistrel

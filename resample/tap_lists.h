@@ -17,7 +17,7 @@ struct Tap {
 // All lists of one axis in one block: list i holds Count(i) taps starting at
 // List(i); every list has room for Capacity() taps and never grows past it.
 class TapLists {
-public:
+  public:
     TapLists(int lists, int capacity);
 
     int Size() const { return static_cast<int>(counts_.size()); }
@@ -35,7 +35,7 @@ public:
     void Append(int i, Tap tap);
     void Certify();
 
-private:
+  private:
     int capacity_;
     std::vector<Tap> taps_;
     std::vector<std::int32_t> counts_;
@@ -52,8 +52,8 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
 
 // BuildTapLists through a small per-thread cache of the lists last built: the
 // magnifier rescales to the same sizes pass after pass.
-std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent, float factor,
-                                               FilterKernel kernel, float support);
+std::shared_ptr<const TapLists> CachedTapLists(int destinationExtent, int sourceExtent,
+                                               float factor, FilterKernel kernel, float support);
 void ClearTapListCache();
 
 // Mirrors an index once into range (about sample 0 on the left, about the border

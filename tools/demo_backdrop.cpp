@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     const QImage picture = Picture(w, h);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = picture.pixel(x, y) & 0xffffff;
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] = picture.pixel(x, y) & 0xffffff;
     const Window root = RootWindow(d, screen);
     const int depth = DefaultDepth(d, screen);
     Pixmap pixmap = XCreatePixmap(d, root, w, h, depth);

@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "about.h"
 #include "../mag/modal_helpers.h"
+#include "about.h"
 
 namespace vistrel {
 namespace {
@@ -52,8 +52,8 @@ TEST(AboutForm, Layout) {
     EXPECT_EQ(about.Label11->text(), "Email:");
     // Self-sizing labels keep the centre of their designed boxes, x = 170.
     for (QLabel* l : {about.Label5, about.Label6, about.Label10, about.Label1, about.Label11,
-                      static_cast<QLabel*>(about.URLHomePage), static_cast<QLabel*>(about.URLLabel1),
-                      static_cast<QLabel*>(about.URLMail)})
+                      static_cast<QLabel*>(about.URLHomePage),
+                      static_cast<QLabel*>(about.URLLabel1), static_cast<QLabel*>(about.URLMail)})
         EXPECT_NEAR(l->geometry().center().x() + 0.5, 170, 2.0) << l->objectName().toStdString();
     // Fonts and colours.
     EXPECT_EQ(about.Label5->font().pixelSize(), 23);
@@ -111,8 +111,8 @@ TEST(AboutForm, HelpShowsTheTextInTheProgramsBox) {
         if (how == 0) {
             about.Button1->click();
         } else {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_H, how == 2 ? Qt::AltModifier : Qt::NoModifier,
-                            "h");
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_H,
+                            how == 2 ? Qt::AltModifier : Qt::NoModifier, "h");
             QApplication::sendEvent(about.OKButton, &press);
         }
         EXPECT_EQ(title, "Vistrel") << how;
@@ -130,7 +130,8 @@ TEST(UrlLabel, HoverStatesAndAddresses) {
         const char* url;
         const char* hint;
     } cases[] = {
-        {about.URLHomePage, "https://www.example.org/vistrel", "Where you will find all my software"},
+        {about.URLHomePage, "https://www.example.org/vistrel",
+         "Where you will find all my software"},
         {about.URLLabel1, "https://www.example.org/vistrel/ideas", "Where you will find my ideas"},
         {about.URLMail, "mailto:vistrel@example.org", "To contact me"},
     };

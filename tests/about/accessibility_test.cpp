@@ -20,8 +20,7 @@ void ExpectDescribed(QWidget* window) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr) << w->objectName().toStdString();
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
-        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty())
-            << w->objectName().toStdString();
+        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << w->objectName().toStdString();
     }
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "filters.h"
-#include "pass_geometry.h"
 #include "images.h"
+#include "pass_geometry.h"
 #include "program_fixture.h"
 #include "rescale.h"
 
@@ -16,7 +16,7 @@ namespace vistrel::e2e {
 namespace {
 
 class Capture : public ProgramTest {
-protected:
+  protected:
     // The window sits at (700, 560) unless told otherwise; the pointer positions
     // of the tests keep the source away from it.
     void StartAt(const std::string& extra = "", std::vector<std::string> env = {},
@@ -93,9 +93,9 @@ TEST_F(Capture, MarkerIsAWhiteArrowWithABlackOutlineAtTheTip) {
     const Bitmap shot = x_->Grab(ViewRect());
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
     ASSERT_EQ(g.MarkerPos, (Point{253, 154}));
-    EXPECT_EQ(Rgb(shot, 253, 154), 0x000000u);         // the tip: outline
+    EXPECT_EQ(Rgb(shot, 253, 154), 0x000000u);           // the tip: outline
     EXPECT_EQ(Rgb(shot, 253 + 5, 154 + 20), 0xffffffu);  // inside the arrow
-    EXPECT_EQ(Rgb(shot, 253, 154 + 30), 0x000000u);     // the left edge
+    EXPECT_EQ(Rgb(shot, 253, 154 + 30), 0x000000u);      // the left edge
     // Away from the arrow the picture is untouched.
     const Bitmap expected = PlainExpected(g.SourceRect, 507, 308);
     EXPECT_EQ(Rgb(shot, 100, 50), Rgb(expected, 100, 50));
@@ -108,8 +108,8 @@ TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
     for (Point p : {Point{300, 300}, Point{77, 901}}) {
         PointAt(p.x, p.y);
         // The swatch lies in the bottom panel at (232, 43), 33 x 16.
-        const Bitmap swatch = x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250,
-                                        c.bottom - 60 + 54});
+        const Bitmap swatch =
+            x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250, c.bottom - 60 + 54});
         EXPECT_EQ(Rgb(swatch, 5, 3), PatternRgb(p.x, p.y));
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
                           "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1"),
               0);
     StartAt("", {}, {0, 560});  // on the primary (left) display, clear of the source
-    const Point p{650, 200};  // just inside the right display
+    const Point p{650, 200};    // just inside the right display
     PointAt(p.x, p.y);
     const Rect right{640, 0, 1280, 1024};
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, right);
@@ -128,7 +128,8 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     std::string first;
     EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
         << first;
-    std::system("xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
+    std::system(
+        "xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
 }
 
 // The displays change while the program runs: the next passes follow them.
@@ -147,19 +148,21 @@ TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
     PointAt(p.x, p.y);
     std::string first;
     const Rect right{640, 0, 1280, 1024};
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
-                         PlainExpected(ComputePassGeometry(p, 507, 308, 6, right).SourceRect, 507, 308),
-                         &first),
-              0)
+    EXPECT_EQ(
+        Mismatches(x_->Grab(ViewRect()),
+                   PlainExpected(ComputePassGeometry(p, 507, 308, 6, right).SourceRect, 507, 308),
+                   &first),
+        0)
         << "clamped to the new right display: " << first;
     ASSERT_EQ(std::system("xrandr --delmonitor left >/dev/null 2>&1; "
                           "xrandr --delmonitor right >/dev/null 2>&1"),
               0);
     PointAt(p.x + 1, p.y);
     PointAt(p.x, p.y);
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
-                         PlainExpected(ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect, 507, 308),
-                         &first),
+    EXPECT_EQ(Mismatches(
+                  x_->Grab(ViewRect()),
+                  PlainExpected(ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect, 507, 308),
+                  &first),
               0)
         << "one display again: " << first;
 }

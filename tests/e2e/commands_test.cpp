@@ -13,7 +13,7 @@ namespace vistrel::e2e {
 namespace {
 
 class Keys : public ProgramTest {
-protected:
+  protected:
     void StartWith(const std::string& extra) {
         StoreSettings("Left=700\nTop=560\n" + extra);
         ASSERT_TRUE(Start()) << "the program's window did not appear";

@@ -16,7 +16,7 @@
 namespace vistrel::e2e {
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         x_ = std::make_unique<XSession>();
         x_->PaintPattern();

@@ -1,7 +1,7 @@
 #include "x_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <signal.h>
@@ -21,14 +21,18 @@ std::uint32_t PatternRgb(int x, int y) {
     return r << 16 | g << 8 | b;
 }
 
-void Settle(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Settle(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 XSession::XSession() : display_(XOpenDisplay(nullptr)) {
     static_assert(sizeof(XWindow) == sizeof(Window));
     if (!display_) throw std::runtime_error("cannot open the X display (DISPLAY unset?)");
 }
 
-XSession::~XSession() { XCloseDisplay(display_); }
+XSession::~XSession() {
+    XCloseDisplay(display_);
+}
 
 // Asked afresh: Xlib's own figures keep the size the screen had at connection.
 int XSession::ScreenWidth() const {
@@ -43,7 +47,9 @@ int XSession::ScreenHeight() const {
     return a.height;
 }
 
-void XSession::Sync() { XSync(display_, False); }
+void XSession::Sync() {
+    XSync(display_, False);
+}
 
 void XSession::PaintPattern() {
     const int w = ScreenWidth(), h = ScreenHeight();
@@ -84,7 +90,8 @@ void XSession::PressKey(const char* keysym, const std::vector<const char*>& modi
     const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
     XTestFakeKeyEvent(display_, code, True, 0);
     XTestFakeKeyEvent(display_, code, False, 0);
-    for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(display_, *it, False, 0);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, 0);
     Sync();
 }
 
@@ -190,9 +197,13 @@ void XSession::AskWindowManager(XWindow w, const char* message, long first, long
 }
 
 // Both as a pager: the window manager obeys.
-void XSession::Close(XWindow w) { AskWindowManager(w, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
+void XSession::Close(XWindow w) {
+    AskWindowManager(w, "_NET_CLOSE_WINDOW", CurrentTime, 2);
+}
 
-void XSession::Activate(XWindow w) { AskWindowManager(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime); }
+void XSession::Activate(XWindow w) {
+    AskWindowManager(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
+}
 
 namespace {
 
@@ -225,7 +236,9 @@ std::vector<long> XSession::FrameExtents(Window w) {
             static_cast<long>(v[3])};
 }
 
-std::vector<std::string> XSession::WmState(XWindow w) { return AtomNames(w, "_NET_WM_STATE"); }
+std::vector<std::string> XSession::WmState(XWindow w) {
+    return AtomNames(w, "_NET_WM_STATE");
+}
 
 std::vector<std::string> XSession::AllowedActions(XWindow w) {
     return AtomNames(w, "_NET_WM_ALLOWED_ACTIONS");
@@ -286,7 +299,8 @@ Program::Program(const std::string& path, const std::vector<std::string>& env,
 Program::~Program() {
     if (Running()) {
         Terminate();
-        if (Wait(std::chrono::milliseconds(3000)) < 0) kill(pid_, SIGKILL), Wait(std::chrono::milliseconds(1000));
+        if (Wait(std::chrono::milliseconds(3000)) < 0)
+            kill(pid_, SIGKILL), Wait(std::chrono::milliseconds(1000));
     }
 }
 

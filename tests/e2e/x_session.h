@@ -22,7 +22,7 @@ using XWindow = unsigned long;  // an X window id
 std::uint32_t PatternRgb(int x, int y);
 
 class XSession {
-public:
+  public:
     XSession();
     ~XSession();
     int ScreenWidth() const;
@@ -63,7 +63,7 @@ public:
     XWindow CreateWindow(const std::string& title, const Rect& where);
     void Sync();
 
-private:
+  private:
     std::vector<std::string> AtomNames(XWindow w, const char* property);
     void AskWindowManager(XWindow w, const char* message, long first, long second);
     _XDisplay* display_;
@@ -71,7 +71,7 @@ private:
 
 // A child process running the program with the given environment additions.
 class Program {
-public:
+  public:
     // With `errors`, the program's standard error goes to that file.
     Program(const std::string& path, const std::vector<std::string>& env,
             const std::string& errors = "");
@@ -82,7 +82,7 @@ public:
     void Terminate();
     int pid() const { return pid_; }
 
-private:
+  private:
     int pid_ = -1;
     int status_ = -1;
 };

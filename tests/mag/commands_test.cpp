@@ -19,7 +19,7 @@ namespace {
 using testing::FakeColour;
 
 class Commands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
@@ -119,14 +119,12 @@ TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
     screen_.cursor = {1500, 400};  // right of the only display: pushed back onto it
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
     const int w = form_->Image1->width(), h = form_->Image1->height();
-    const Rect expected =
-        ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
+    const Rect expected = ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
     EXPECT_EQ(expected.right, 1024);
     ASSERT_EQ(clipboard_.image.Width(), expected.Width());
     ASSERT_EQ(clipboard_.image.Height(), expected.Height());
     const std::uint8_t* first = clipboard_.image.ScanLine(0);
-    EXPECT_EQ(first[2] | first[1] << 8 | first[0] << 16,
-              FakeColour({expected.left, expected.top}));
+    EXPECT_EQ(first[2] | first[1] << 8 | first[0] << 16, FakeColour({expected.left, expected.top}));
 }
 
 TEST_F(Commands, EmptyCopyEmptiesTheClipboardWithoutError) {

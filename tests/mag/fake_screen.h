@@ -14,7 +14,7 @@ inline std::uint32_t FakeColour(Point p) {  // red in the low byte
 }
 
 class FakeScreen : public ScreenServices {
-public:
+  public:
     Point cursor{512, 384};
     std::vector<Rect> displays{{0, 0, 1024, 768}};
     bool broken = false;
@@ -53,7 +53,7 @@ public:
 
 // Keeps the last image put on it; `busy` plays another program holding it open.
 class FakeClipboard : public ClipboardService {
-public:
+  public:
     bool busy = false;
     bool holds = false;
     Bitmap image;

@@ -23,7 +23,7 @@ std::uint32_t ViewRgb(const Bitmap& view, int x, int y) {  // red in the low byt
 }
 
 class Form : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
@@ -31,8 +31,8 @@ protected:
     }
     void StoreSettings(const std::string& general) {
         QDir().mkpath(dir_.path() + "/Orbanite");
-        std::ofstream((dir_.path() + "/Orbanite/Tavorix.ini").toStdString())
-            << "[General]\n" << general;
+        std::ofstream((dir_.path() + "/Orbanite/Tavorix.ini").toStdString()) << "[General]\n"
+                                                                             << general;
     }
     std::unique_ptr<TForm1> Make() {
         return std::make_unique<TForm1>(screen_, *store_, clipboard_);
@@ -109,7 +109,7 @@ TEST_F(Form, MarkerOnlyWhenShowCursorIsTicked) {
     form->cursorcheckbox->setChecked(true);
     EXPECT_TRUE(form->State().CursorOn);
     form->GrabScreen(screen_.cursor.x, screen_.cursor.y);
-    EXPECT_EQ(ViewRgb(view, tip.x, tip.y), 0u);                // outline at the tip
+    EXPECT_EQ(ViewRgb(view, tip.x, tip.y), 0u);                  // outline at the tip
     EXPECT_EQ(ViewRgb(view, tip.x + 5, tip.y + 20), 0xffffffu);  // filled white
     form->cursorcheckbox->setChecked(false);
     form->GrabScreen(screen_.cursor.x, screen_.cursor.y);

@@ -26,7 +26,7 @@ namespace vistrel {
 namespace {
 
 class SettingsFaults : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
@@ -40,14 +40,17 @@ protected:
     }
     // Every value is either what the file says or its default; never anything else.
     static void ExpectSane(const Settings& s) {
-        for (int id : {kOnTop, kInterpolate, kCursor}) EXPECT_TRUE(s.values[id] == 0 || s.values[id] == 1);
+        for (int id : {kOnTop, kInterpolate, kCursor})
+            EXPECT_TRUE(s.values[id] == 0 || s.values[id] == 1);
     }
 
     QTemporaryDir dir_;
     std::unique_ptr<RegistryStore> store_;
 };
 
-constexpr char kNulInValue[] = "[General]\nLeft=1\0" "2\nTop=3\n";
+constexpr char kNulInValue[] =
+    "[General]\nLeft=1\0"
+    "2\nTop=3\n";
 
 TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
     std::mt19937 rng(3);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -17,7 +17,7 @@ namespace vistrel {
 namespace {
 
 class SettingsFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
@@ -32,7 +32,8 @@ protected:
     std::map<std::string, std::string> Stored() {
         QSettings s(FilePath(), QSettings::IniFormat);
         std::map<std::string, std::string> values;
-        for (const QString& k : s.childKeys()) values[k.toStdString()] = s.value(k).toString().toStdString();
+        for (const QString& k : s.childKeys())
+            values[k.toStdString()] = s.value(k).toString().toStdString();
         return values;
     }
     Settings Load() {
@@ -58,11 +59,12 @@ TEST_F(SettingsFile, LoadCases) {
         {"OnTop 1", "OnTop=1\nCursor=1\n", {{kOnTop, 1}, {kCursor, 1}}},
         {"a flag with a leading zero or a blank is false", "OnTop=01\nInterpolate=\" 1\"\n", {}},
         {"empty text leaves a value", "OnTop=\nLeft=\nTop=5\n", {{kTop, 5}}},
-        {"bad Left: none of the five numbers, the flags still", 
+        {"bad Left: none of the five numbers, the flags still",
          "Interpolate=1\nLeft=abc\nTop=10\nWidth=600\nHeight=500\nMagnification=12\n",
          {{kInterpolate, 1}}},
         {"bad Width: Left and Top only",
-         "Left=10\nTop=20\nWidth=wide\nHeight=500\nMagnification=12\n", {{kLeft, 10}, {kTop, 20}}},
+         "Left=10\nTop=20\nWidth=wide\nHeight=500\nMagnification=12\n",
+         {{kLeft, 10}, {kTop, 20}}},
         {"out of 32-bit range is a conversion error", "Left=2147483648\nTop=7\n", {}},
         {"signs", "Left=-300\nTop=+100\n", {{kLeft, -300}, {kTop, 100}}},
         {"Magnification 7 loads as it is", "Magnification=7\n", {{kMagnification, 7}}},
@@ -110,8 +112,8 @@ TEST_F(SettingsFile, SaveWritesAllEightValuesAsText) {
     s[kOnTop] = 1, s[kInterpolate] = 0, s[kCursor] = 1, s[kMagnification] = 18, s[kLeft] = -300;
     SaveSettings(*store_, s);
     const std::map<std::string, std::string> expected = {
-        {"OnTop", "1"},   {"Interpolate", "0"}, {"Cursor", "1"},  {"Left", "-300"},
-        {"Top", "138"},   {"Width", "544"},     {"Height", "429"}, {"Magnification", "18"}};
+        {"OnTop", "1"}, {"Interpolate", "0"}, {"Cursor", "1"},   {"Left", "-300"},
+        {"Top", "138"}, {"Width", "544"},     {"Height", "429"}, {"Magnification", "18"}};
     EXPECT_EQ(Stored(), expected);
     // And it reads back the same.
     EXPECT_EQ(Load().values, s.values);
@@ -134,12 +136,22 @@ TEST(ParseInt32, StrictDecimal) {
         const char* text;
         bool ok;
         int value;
-    } cases[] = {{"0", true, 0},          {"-300", true, -300},          {"+12", true, 12},
-                 {"2147483647", true, 2147483647}, {"-2147483648", true, -2147483647 - 1},
-                 {"2147483648", false, 0}, {"", false, 0},              {"-", false, 0},
-                 {"+", false, 0},          {"+-5", false, 0},           {" 5", false, 0},
-                 {"5 ", false, 0},         {"0x10", false, 0},          {"1e3", false, 0},
-                 {"12a", false, 0},        {"007", true, 7}};
+    } cases[] = {{"0", true, 0},
+                 {"-300", true, -300},
+                 {"+12", true, 12},
+                 {"2147483647", true, 2147483647},
+                 {"-2147483648", true, -2147483647 - 1},
+                 {"2147483648", false, 0},
+                 {"", false, 0},
+                 {"-", false, 0},
+                 {"+", false, 0},
+                 {"+-5", false, 0},
+                 {" 5", false, 0},
+                 {"5 ", false, 0},
+                 {"0x10", false, 0},
+                 {"1e3", false, 0},
+                 {"12a", false, 0},
+                 {"007", true, 7}};
     for (const auto& c : cases) {
         std::int32_t v = 0;
         EXPECT_EQ(ParseInt32(c.text, v), c.ok) << '"' << c.text << '"';

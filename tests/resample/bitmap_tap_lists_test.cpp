@@ -62,8 +62,8 @@ TEST(TapLists, FoldMirrorsTheTwoEndsDifferentlyThenClamps) {
         long long j;
         int s;
         int folded;
-    } cases[] = {{-1, 5, 1}, {-2, 5, 2}, {-4, 5, 4}, {5, 5, 4}, {6, 5, 3}, {9, 5, 0},
-                 {0, 5, 0},  {4, 5, 4},  {-5, 5, 4}, {10, 5, 0}, {-3, 1, 0}, {2, 1, 0}, {-2, 2, 1}};
+    } cases[] = {{-1, 5, 1}, {-2, 5, 2}, {-4, 5, 4}, {5, 5, 4},  {6, 5, 3}, {9, 5, 0}, {0, 5, 0},
+                 {4, 5, 4},  {-5, 5, 4}, {10, 5, 0}, {-3, 1, 0}, {2, 1, 0}, {-2, 2, 1}};
     for (const auto& c : cases) EXPECT_EQ(FoldIndex(c.j, c.s), c.folded) << c.j << " in " << c.s;
 }
 
@@ -89,7 +89,8 @@ TEST(TapLists, KeepsTinyWeightsAndDropsOnlyZeros) {
 
 TEST(TapLists, NeverGrowPastTheirRoom) {
     // A kernel that is nonzero far beyond the support it is passed with.
-    const TapLists lists = BuildTapLists(4, 4, 1.0f, [](float) { return 1.0f; }, 1.0f);
+    const TapLists lists = BuildTapLists(
+        4, 4, 1.0f, [](float) { return 1.0f; }, 1.0f);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(lists.Count(i), lists.Capacity());
     EXPECT_EQ(lists.Capacity(), 3);
 }
@@ -101,8 +102,10 @@ TEST(TapLists, ZeroFactorDividesByZero) {
 TEST(TapLists, CertifiesExactSums) {
     EXPECT_TRUE(BuildTapLists(20, 7, ScaleFactor(7, 20), Lanczos3Kernel, 3.0f).ExactInExtended(3));
     const TapLists tiny = BuildTapLists(
-        2, 2, 1.0f, [](float x) { return x == 1.0f ? std::ldexp(1.0f, -80) : x == 0.0f ? 0.5f : 0.0f; },
-        1.0f);
+        2, 2, 1.0f,
+        [](float x) { return x == 1.0f   ? std::ldexp(1.0f, -80)
+                             : x == 0.0f ? 0.5f
+                                         : 0.0f; }, 1.0f);
     EXPECT_FALSE(tiny.ExactInExtended(0));
 }
 

@@ -22,10 +22,10 @@ std::vector<const simd::Kernels*> KernelSetsOfThisProcessor() {
 
 Bitmap RunFast(Bitmap source, int dw, int dh, const FilterEntry& f, const simd::Kernels& k) {
     Bitmap destination(dw, dh);
-    const TapLists h = BuildTapLists(dw, source.Width(), ScaleFactor(source.Width(), dw), f.Kernel,
-                                     f.Support);
-    const TapLists v = BuildTapLists(dh, source.Height(), ScaleFactor(source.Height(), dh),
-                                     f.Kernel, f.Support);
+    const TapLists h =
+        BuildTapLists(dw, source.Width(), ScaleFactor(source.Width(), dw), f.Kernel, f.Support);
+    const TapLists v =
+        BuildTapLists(dh, source.Height(), ScaleFactor(source.Height(), dh), f.Kernel, f.Support);
     detail::FastPasses(source, destination, h, v, k);
     return destination;
 }

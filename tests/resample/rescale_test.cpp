@@ -17,7 +17,9 @@ using testing::GrayRows;
 
 const RescalePath kPaths[] = {RescalePath::Reference, RescalePath::Automatic};
 
-std::string PathName(RescalePath p) { return p == RescalePath::Reference ? "reference" : "fast"; }
+std::string PathName(RescalePath p) {
+    return p == RescalePath::Reference ? "reference" : "fast";
+}
 
 GrayRows Rescale(const GrayRows& in, int w, int h, int row, RescalePath path) {
     Bitmap source = Gray(in);
@@ -50,17 +52,37 @@ TEST(FilteredRescale, ExactBytes) {
         {"equal size, Bell blurs; 12.5 ties to 12", ramp, 4, 4, 3, rows({12, 20, 30, 39}, 4)},
         {"equal size, B-Spline", ramp, 4, 4, 4, rows({13, 20, 30, 38}, 4)},
         {"equal size, Mitchell", ramp, 4, 4, 6, rows({11, 20, 30, 39}, 4)},
-        {"no normalisation: white 3x3 to 5x5", Filled(3, 3, 255), 5, 5, 5,
+        {"no normalisation: white 3x3 to 5x5",
+         Filled(3, 3, 255),
+         5,
+         5,
+         5,
          {odd, even, odd, even, odd}},
         {"negative lobes clamped, Lanczos3", edge, 7, 4, 5, rows({0, 0, 0, 127, 255, 255, 255}, 4)},
-        {"negative lobes clamped, Mitchell", edge, 7, 4, 6, rows({0, 0, 14, 127, 241, 255, 255}, 4)},
+        {"negative lobes clamped, Mitchell", edge, 7, 4, 6,
+         rows({0, 0, 14, 127, 241, 255, 255}, 4)},
         {"single-precision sums tie to even, B-Spline", edge, 7, 4, 4,
          rows({0, 5, 42, 128, 212, 250, 255}, 4)},
         {"Triangle", edge, 7, 4, 1, rows({0, 0, 0, 128, 255, 255, 255}, 4)},
         {"heavy reduction: 65 taps", Filled(100, 3, 255), 10, 3, 5, Filled(10, 3, 254)},
-        {"one source column, Box", {{7}, {99}, {200}}, 4, 3, 0, {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
-        {"one source column, Triangle", {{7}, {99}, {200}}, 4, 3, 1, {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
-        {"one source column, Hermite", {{7}, {99}, {200}}, 4, 3, 2, {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
+        {"one source column, Box",
+         {{7}, {99}, {200}},
+         4,
+         3,
+         0,
+         {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
+        {"one source column, Triangle",
+         {{7}, {99}, {200}},
+         4,
+         3,
+         1,
+         {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
+        {"one source column, Hermite",
+         {{7}, {99}, {200}},
+         4,
+         3,
+         2,
+         {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
         {"one column to one column, Box", {{7}, {99}}, 1, 2, 0, {{7}, {99}}},
         {"one source row, Box", {{1, 2, 3}}, 3, 3, 0, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
         {"one source row, Triangle", {{1, 2, 3}}, 3, 2, 1, {{1, 2, 3}, {1, 2, 3}}},
@@ -106,7 +128,8 @@ TEST(FilteredRescale, OneSampleWideDestinationDividesByZero) {
             EXPECT_EQ(destination.GetPixelFormat(), PixelFormat::pf24bit);
             bool allZero = true;
             for (int r = 0; r < dh; ++r)
-                for (int x = 0; x < 3 * dw; ++x) allZero = allZero && destination.ScanLine(r)[x] == 0;
+                for (int x = 0; x < 3 * dw; ++x)
+                    allZero = allZero && destination.ScanLine(r)[x] == 0;
             EXPECT_TRUE(allZero);
         }
 }

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 180;
-    const auto config = std::filesystem::temp_directory_path() / ("vistrel-soak-" + std::to_string(getpid()));
+    const auto config =
+        std::filesystem::temp_directory_path() / ("vistrel-soak-" + std::to_string(getpid()));
     std::filesystem::create_directories(config / "Orbanite");
     std::filesystem::permissions(config, std::filesystem::perms::owner_all);
     std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=700\nTop=500\n";
@@ -94,7 +95,10 @@ int main(int argc, char** argv) {
         x.MovePointer(px, py);
         x.Click();
     };
-    auto panel = [&] { const Rect c = x.ClientRect(window); return Point{c.left, c.bottom - 60}; };
+    auto panel = [&] {
+        const Rect c = x.ClientRect(window);
+        return Point{c.left, c.bottom - 60};
+    };
 
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
@@ -128,7 +132,10 @@ int main(int argc, char** argv) {
             warmedUp = true;
         }
         switch (rnd(0, 11)) {
-            case 0: case 1: case 2: case 3:  // the pointer, also off the screen's edges
+            case 0:
+            case 1:
+            case 2:
+            case 3:  // the pointer, also off the screen's edges
                 x.MovePointer(rnd(-100, sw + 100), rnd(-100, sh + 100));
                 break;
             case 4: {  // a zoom button
@@ -152,7 +159,8 @@ int main(int argc, char** argv) {
             case 8:  // the About dialog, closed with Esc once it is surely up
                 x.Activate(window);
                 x.PressKey("F1");
-                if (const XWindow about = x.FindWindow("About this program", std::chrono::seconds(3))) {
+                if (const XWindow about =
+                        x.FindWindow("About this program", std::chrono::seconds(3))) {
                     x.Activate(about);
                     Settle(100);
                     x.PressKey("Escape");
@@ -209,13 +217,14 @@ int main(int argc, char** argv) {
     std::string line;
     int xErrors = 0;
     while (std::getline(err, line))
-        if (line.find("X Error") != std::string::npos || line.find("XCB error") != std::string::npos) {
+        if (line.find("X Error") != std::string::npos ||
+            line.find("XCB error") != std::string::npos) {
             if (xErrors++ < 5) std::printf("X error: %s\n", line.c_str());
         }
     if (settled.size() >= 2 * kWindow) {
         const long early = Median(settled, 0), late = Median(settled, settled.size() - kWindow);
-        std::printf("rss after the first minute: median %ld kB, at the end: median %ld kB\n",
-                    early, late);
+        std::printf("rss after the first minute: median %ld kB, at the end: median %ld kB\n", early,
+                    late);
         if (late > early + 2048) {
             std::printf("FAIL memory grew by %ld kB after the first minute\n", late - early);
             ++failures;
