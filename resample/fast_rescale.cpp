@@ -157,12 +157,9 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             const std::uint8_t* row = source.ScanLine(batch[r]);
             for (int i : groups.scalarColumns) {
                 const Tap* taps = horizontal.List(i);
-                for (int ch = 0; ch < 3; ++ch) {
-                    float sum = 0.0f;
-                    for (int t = 0; t < horizontal.Count(i); ++t)
-                        sum = AddTap(sum, row[3 * taps[t].SourceIndex + ch], taps[t].Weight);
-                    out[r][ch * workPlane + i] = ToByte(sum);
-                }
+                for (int ch = 0; ch < 3; ++ch)
+                    out[r][ch * workPlane + i] = FilterByte(
+                        taps, horizontal.Count(i), [&](int j, int) { return row[3 * j + ch]; });
             }
         }
     };
@@ -222,12 +219,10 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
                 for (int t = 0; t < count; ++t) weights[t] = taps[t].Weight;
                 kernels.vertical(rows.data(), weightRows, 1, count, 3 * workPlane, outRows);
             } else {
-                for (std::size_t x = 0; x < workFloats; ++x) {
-                    float sum = 0.0f;
-                    for (int t = 0; t < count; ++t)
-                        sum = AddTap(sum, static_cast<std::uint8_t>(rows[t][x]), taps[t].Weight);
-                    results[x] = ToByte(sum);
-                }
+                for (std::size_t x = 0; x < workFloats; ++x)
+                    results[x] = FilterByte(taps, count, [&](int, int t) {
+                        return static_cast<std::uint8_t>(rows[t][x]);
+                    });
             }
         }
         for (int r = 0; r < together; ++r)

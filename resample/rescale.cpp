@@ -7,8 +7,7 @@
 namespace vistrel {
 namespace {
 
-using detail::AddTap;
-using detail::ToByte;
+using detail::FilterByte;
 
 void ReferenceHorizontal(const Bitmap& source, Bitmap& work, const TapLists& lists) {
     for (int k = 0; k < source.Height(); ++k) {
@@ -16,12 +15,9 @@ void ReferenceHorizontal(const Bitmap& source, Bitmap& work, const TapLists& lis
         std::uint8_t* out = work.ScanLine(k);
         for (int i = 0; i < work.Width(); ++i) {
             const Tap* taps = lists.List(i);
-            for (int ch = 0; ch < 3; ++ch) {
-                float sum = 0.0f;
-                for (int t = 0; t < lists.Count(i); ++t)
-                    sum = AddTap(sum, in[3 * taps[t].SourceIndex + ch], taps[t].Weight);
-                out[3 * i + ch] = ToByte(sum);
-            }
+            for (int ch = 0; ch < 3; ++ch)
+                out[3 * i + ch] =
+                    FilterByte(taps, lists.Count(i), [&](int j, int) { return in[3 * j + ch]; });
         }
     }
 }
@@ -34,12 +30,9 @@ void ReferenceVertical(const Bitmap& work, Bitmap& destination, const TapLists& 
     const std::ptrdiff_t ds = destination.Stride();
     for (int i = 0; i < destination.Height(); ++i) {
         const Tap* taps = lists.List(i);
-        for (int x = 0; x < 3 * destination.Width(); ++x) {
-            float sum = 0.0f;
-            for (int t = 0; t < lists.Count(i); ++t)
-                sum = AddTap(sum, w0[x + taps[t].SourceIndex * ws], taps[t].Weight);
-            d0[x + i * ds] = ToByte(sum);
-        }
+        for (int x = 0; x < 3 * destination.Width(); ++x)
+            d0[x + i * ds] =
+                FilterByte(taps, lists.Count(i), [&](int j, int) { return w0[x + j * ws]; });
     }
 }
 

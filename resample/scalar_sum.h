@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tap_lists.h"
+
 namespace vistrel::detail {
 
 // sum + byte * weight, formed at extended precision (the product is exact there)
@@ -18,6 +20,16 @@ inline std::uint8_t ToByte(float sum) {
     if (sum > 255.0f) return 255;
     if (sum < 0.0f) return 0;
     return static_cast<std::uint8_t>(std::nearbyint(sum));
+}
+
+// One output byte: the taps of a list summed in order, then made a byte.
+// byteAt(j, t) gives the input byte of tap t, which reads source index j.
+template <typename ByteAt>
+inline std::uint8_t FilterByte(const Tap* taps, int count, ByteAt byteAt) {
+    float sum = 0.0f;
+    for (int t = 0; t < count; ++t)
+        sum = AddTap(sum, byteAt(taps[t].SourceIndex, t), taps[t].Weight);
+    return ToByte(sum);
 }
 
 }  // namespace vistrel::detail

@@ -32,10 +32,6 @@ TapLists::TapLists(int lists, int capacity)
       counts_(std::max(0, lists), 0),
       exact_(std::max(0, lists), 0) {}
 
-int TapLists::MaxCount() const {
-    return counts_.empty() ? 0 : *std::max_element(counts_.begin(), counts_.end());
-}
-
 void TapLists::Append(int i, Tap tap) {
     std::int32_t& count = counts_[i];
     if (count >= capacity_) return;  // a kernel wider than its support: stop at the room

@@ -24,8 +24,6 @@ class TapLists {
     int Capacity() const { return capacity_; }
     int Count(int i) const { return counts_[i]; }
     const Tap* List(int i) const { return taps_.data() + static_cast<std::size_t>(i) * capacity_; }
-    // Largest count over all lists.
-    int MaxCount() const;
 
     // True when every running sum over list i is exact at extended precision,
     // so summing with one rounding per tap (fused multiply-add) and summing at
