@@ -1,12 +1,12 @@
-#include "about_form.h"
+#include "about/about_form.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
 
-#include "design_font.h"
-#include "help_text.h"
+#include "about/help_text.h"
+#include "platform/design_font.h"
 
 namespace vistrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "url_label.h"
+#include "about/url_label.h"
 
 namespace vistrel {
 

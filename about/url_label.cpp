@@ -1,4 +1,4 @@
-#include "url_label.h"
+#include "about/url_label.h"
 
 #include <QDesktopServices>
 #include <QMouseEvent>

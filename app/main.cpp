@@ -6,10 +6,10 @@
 #include <malloc.h>
 #endif
 
-#include "clipboard.h"
-#include "form1.h"
-#include "registry_store.h"
-#include "screen_services.h"
+#include "core/registry_store.h"
+#include "mag/mag.h"
+#include "platform/clipboard.h"
+#include "platform/screen_services.h"
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__

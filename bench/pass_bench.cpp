@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "pass_geometry.h"
-#include "screen_services.h"
-#include "view_renderer.h"
+#include "mag/logic/pass_geometry.h"
+#include "mag/view_renderer.h"
+#include "platform/screen_services.h"
 
 namespace {
 

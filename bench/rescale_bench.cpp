@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "rescale.h"
-#include "tap_lists.h"
+#include "resample/rescale.h"
+#include "resample/tap_lists.h"
 
 namespace {
 

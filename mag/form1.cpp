@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mag/form1.h"
 
 #include <QChildEvent>
 #include <QCloseEvent>
@@ -15,11 +15,11 @@
 #include <cstring>
 #include <exception>
 
-#include "about_form.h"
-#include "design_font.h"
-#include "pass_geometry.h"
-#include "readout.h"
-#include "view_renderer.h"
+#include "about/about_form.h"
+#include "mag/logic/pass_geometry.h"
+#include "mag/logic/readout.h"
+#include "mag/view_renderer.h"
+#include "platform/design_font.h"
 
 namespace vistrel {
 namespace {

@@ -12,13 +12,13 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "bitmap.h"
-#include "clipboard.h"
-#include "magnifier_state.h"
-#include "registry_store.h"
-#include "screen_services.h"
-#include "settings.h"
-#include "view_widget.h"
+#include "core/bitmap.h"
+#include "core/registry_store.h"
+#include "mag/logic/magnifier_state.h"
+#include "mag/logic/settings.h"
+#include "mag/view_widget.h"
+#include "platform/clipboard.h"
+#include "platform/screen_services.h"
 
 namespace vistrel {
 

@@ -1,8 +1,8 @@
 // The magnifier window and its logic.
 #pragma once
 
-#include "form1.h"
-#include "magnifier_state.h"
-#include "pass_geometry.h"
-#include "readout.h"
-#include "stretch.h"
+#include "mag/form1.h"
+#include "mag/logic/magnifier_state.h"
+#include "mag/logic/pass_geometry.h"
+#include "mag/logic/readout.h"
+#include "mag/logic/stretch.h"

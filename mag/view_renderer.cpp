@@ -1,13 +1,13 @@
-#include "view_renderer.h"
+#include "mag/view_renderer.h"
 
 #include <QPainter>
 #include <QPolygon>
 
-#include "filters.h"
-#include "marker.h"
-#include "rescale.h"
-#include "stretch.h"
-#include "view_widget.h"
+#include "mag/logic/marker.h"
+#include "mag/logic/stretch.h"
+#include "mag/view_widget.h"
+#include "resample/filters.h"
+#include "resample/rescale.h"
 
 namespace vistrel {
 

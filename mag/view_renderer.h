@@ -2,9 +2,9 @@
 // pointer marker drawn over it.
 #pragma once
 
-#include "bitmap.h"
-#include "pass_geometry.h"
-#include "screen_services.h"
+#include "core/bitmap.h"
+#include "mag/logic/pass_geometry.h"
+#include "platform/screen_services.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "view_widget.h"
+#include "mag/view_widget.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -6,8 +6,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "bitmap.h"
-#include "bitmap_image.h"
+#include "core/bitmap.h"
+#include "platform/bitmap_image.h"
 
 namespace vistrel {
 

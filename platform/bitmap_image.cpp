@@ -1,4 +1,4 @@
-#include "bitmap_image.h"
+#include "platform/bitmap_image.h"
 
 namespace vistrel {
 

@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 namespace vistrel {
 

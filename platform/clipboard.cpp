@@ -1,6 +1,6 @@
-#include "clipboard.h"
+#include "platform/clipboard.h"
 
-#include "bitmap_image.h"
+#include "platform/bitmap_image.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

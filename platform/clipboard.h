@@ -4,7 +4,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 namespace vistrel {
 

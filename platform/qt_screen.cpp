@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "screen_services.h"
+#include "platform/screen_services.h"
 
 namespace vistrel {
 namespace {

@@ -5,20 +5,22 @@
 #include <cstdlib>
 #include <string>
 
-#include "screen_services.h"
+#include "platform/screen_services.h"
 
 namespace vistrel {
 
 std::unique_ptr<ScreenServices> CreateScreenServices() {
     const char* forced = std::getenv("VISTREL_SCREEN");
     const std::string choice = forced ? forced : "";
+#ifdef VISTREL_X11
     const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
-    if (choice == "qt" || (choice.empty() && !xcb)) return CreateQtScreenServices();
-
-    std::string whyNot;
-    if (auto x11 = CreateX11ScreenServices(&whyNot)) return x11;
-    std::fprintf(stderr, "vistrel: X11 screen access failed (%s); using Qt's screens\n",
-                 whyNot.c_str());
+    if (choice == "x11" || (choice.empty() && xcb)) {
+        std::string whyNot;
+        if (auto x11 = CreateX11ScreenServices(&whyNot)) return x11;
+        std::fprintf(stderr, "vistrel: X11 screen access failed (%s); using Qt's screens\n",
+                     whyNot.c_str());
+    }
+#endif
     return CreateQtScreenServices();
 }
 

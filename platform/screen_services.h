@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "geometry.h"
+#include "core/bitmap.h"
+#include "core/geometry.h"
 
 namespace vistrel {
 
@@ -37,7 +37,8 @@ class ScreenServices {
 // where Qt runs on xcb, and the portable Qt backend elsewhere.
 std::unique_ptr<ScreenServices> CreateScreenServices();
 
-// Backends, for the selection above and for tests.
+// Backends, for the selection above and for tests. The X11 one exists only in
+// builds with X11 (VISTREL_X11).
 std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot);
 std::unique_ptr<ScreenServices> CreateQtScreenServices();
 

@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QVariant>
 
-#include "registry_store.h"
+#include "core/registry_store.h"
 
 namespace vistrel {
 namespace {

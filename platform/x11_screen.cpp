@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "screen_services.h"
+#include "platform/screen_services.h"
 
 namespace vistrel {
 namespace {

@@ -1,10 +1,10 @@
-#include "fast_rescale.h"
+#include "resample/fast_rescale.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "scalar_sum.h"
+#include "resample/scalar_sum.h"
 
 namespace vistrel::detail {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bitmap.h"
-#include "simd_kernels.h"
-#include "tap_lists.h"
+#include "core/bitmap.h"
+#include "resample/simd_kernels.h"
+#include "resample/tap_lists.h"
 
 namespace vistrel::detail {
 

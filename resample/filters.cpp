@@ -1,4 +1,4 @@
-#include "filters.h"
+#include "resample/filters.h"
 
 #include <cmath>
 

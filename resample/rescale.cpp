@@ -1,8 +1,8 @@
-#include "rescale.h"
+#include "resample/rescale.h"
 
-#include "fast_rescale.h"
-#include "scalar_sum.h"
-#include "tap_lists.h"
+#include "resample/fast_rescale.h"
+#include "resample/scalar_sum.h"
+#include "resample/tap_lists.h"
 
 namespace vistrel {
 namespace {

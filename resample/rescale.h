@@ -4,9 +4,9 @@
 // whichever implementation runs.
 #pragma once
 
-#include "bitmap.h"
-#include "filters.h"
-#include "rescale_error.h"
+#include "core/bitmap.h"
+#include "resample/filters.h"
+#include "resample/rescale_error.h"
 
 namespace vistrel {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "tap_lists.h"
+#include "resample/tap_lists.h"
 
 namespace vistrel::detail {
 

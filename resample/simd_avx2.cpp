@@ -36,7 +36,7 @@ struct V {
 
 #define VISTREL_SIMD_NAMESPACE avx2
 #define VISTREL_SIMD_NAME "avx2"
-#include "simd_impl.h"
+#include "resample/simd_impl.h"
 
 namespace vistrel::simd {
 const Kernels* Avx2Kernels() {

@@ -30,7 +30,7 @@ struct V {
 
 #define VISTREL_SIMD_NAMESPACE avx512
 #define VISTREL_SIMD_NAME "avx512"
-#include "simd_impl.h"
+#include "resample/simd_impl.h"
 
 namespace vistrel::simd {
 const Kernels* Avx512Kernels() {

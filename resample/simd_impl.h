@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "simd_kernels.h"
+#include "resample/simd_kernels.h"
 
 namespace vistrel::simd::VISTREL_SIMD_NAMESPACE {
 namespace {

@@ -1,4 +1,4 @@
-#include "tap_lists.h"
+#include "resample/tap_lists.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <list>
 
-#include "rescale_error.h"
+#include "resample/rescale_error.h"
 
 namespace vistrel {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "filters.h"
+#include "resample/filters.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "ppm.h"
+#include "tools/ppm.h"
 
 #include <cctype>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 namespace vistrel {
 

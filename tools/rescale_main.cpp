@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ppm.h"
-#include "rescale.h"
+#include "resample/rescale.h"
+#include "tools/ppm.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <cstring>
 
-#include "../mag/modal_helpers.h"
-#include "about.h"
+#include "about/about.h"
+#include "tests/mag/modal_helpers.h"
 
 namespace vistrel {
 namespace {

@@ -5,9 +5,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "../mag/fake_screen.h"
-#include "about.h"
-#include "form1.h"
+#include "about/about.h"
+#include "mag/form1.h"
+#include "tests/mag/fake_screen.h"
 
 namespace vistrel {
 namespace {

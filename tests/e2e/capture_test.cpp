@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "filters.h"
-#include "images.h"
-#include "pass_geometry.h"
-#include "program_fixture.h"
-#include "rescale.h"
+#include "mag/logic/pass_geometry.h"
+#include "resample/filters.h"
+#include "resample/rescale.h"
+#include "tests/e2e/images.h"
+#include "tests/e2e/program_fixture.h"
 
 namespace vistrel::e2e {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "bitmap.h"
-#include "geometry.h"
-#include "x_session.h"
+#include "core/bitmap.h"
+#include "core/geometry.h"
+#include "tests/e2e/x_session.h"
 
 namespace vistrel::e2e {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "x_session.h"
+#include "tests/e2e/x_session.h"
 
 namespace vistrel::e2e {
 

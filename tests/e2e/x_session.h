@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bitmap.h"
-#include "geometry.h"
+#include "core/bitmap.h"
+#include "core/geometry.h"
 
 // Xlib stays inside x_session.cpp: its macros clash with Qt's headers.
 struct _XDisplay;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "rescale.h"
+#include "resample/rescale.h"
 
 using namespace vistrel;
 

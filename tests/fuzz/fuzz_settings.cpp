@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "registry_store.h"
-#include "settings.h"
+#include "core/registry_store.h"
+#include "mag/logic/settings.h"
 
 using namespace vistrel;
 

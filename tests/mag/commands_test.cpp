@@ -8,10 +8,10 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "fake_screen.h"
-#include "form1.h"
-#include "modal_helpers.h"
-#include "pass_geometry.h"
+#include "mag/form1.h"
+#include "mag/logic/pass_geometry.h"
+#include "tests/mag/fake_screen.h"
+#include "tests/mag/modal_helpers.h"
 
 namespace vistrel {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "clipboard.h"
-#include "screen_services.h"
+#include "platform/clipboard.h"
+#include "platform/screen_services.h"
 
 namespace vistrel::testing {
 

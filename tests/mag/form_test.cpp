@@ -7,9 +7,9 @@
 
 #include <fstream>
 
-#include "fake_screen.h"
-#include "form1.h"
-#include "pass_geometry.h"
+#include "mag/form1.h"
+#include "mag/logic/pass_geometry.h"
+#include "tests/mag/fake_screen.h"
 
 namespace vistrel {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pass_geometry.h"
+#include "mag/logic/pass_geometry.h"
 
 namespace vistrel {
 namespace {

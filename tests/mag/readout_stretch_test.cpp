@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "readout.h"
-#include "stretch.h"
+#include "mag/logic/readout.h"
+#include "mag/logic/stretch.h"
 
 namespace vistrel {
 namespace {

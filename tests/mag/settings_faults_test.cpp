@@ -16,11 +16,11 @@
 #include <fstream>
 #include <random>
 
-#include "fake_screen.h"
-#include "form1.h"
-#include "modal_helpers.h"
-#include "registry_store.h"
-#include "settings.h"
+#include "core/registry_store.h"
+#include "mag/form1.h"
+#include "mag/logic/settings.h"
+#include "tests/mag/fake_screen.h"
+#include "tests/mag/modal_helpers.h"
 
 namespace vistrel {
 namespace {

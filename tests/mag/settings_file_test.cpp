@@ -10,8 +10,8 @@
 #include <fstream>
 #include <map>
 
-#include "registry_store.h"
-#include "settings.h"
+#include "core/registry_store.h"
+#include "mag/logic/settings.h"
 
 namespace vistrel {
 namespace {

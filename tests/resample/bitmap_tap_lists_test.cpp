@@ -3,9 +3,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "bitmap.h"
-#include "rescale_error.h"
-#include "tap_lists.h"
+#include "core/bitmap.h"
+#include "resample/rescale_error.h"
+#include "resample/tap_lists.h"
 
 namespace vistrel {
 namespace {

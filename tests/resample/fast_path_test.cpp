@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "fast_rescale.h"
-#include "image_helpers.h"
-#include "rescale.h"
+#include "resample/fast_rescale.h"
+#include "resample/rescale.h"
+#include "tests/resample/image_helpers.h"
 
 namespace vistrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "filters.h"
+#include "resample/filters.h"
 
 namespace vistrel {
 namespace {

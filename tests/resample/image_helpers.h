@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 namespace vistrel::testing {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "image_helpers.h"
-#include "rescale.h"
+#include "resample/rescale.h"
+#include "tests/resample/image_helpers.h"
 
 namespace vistrel {
 namespace {

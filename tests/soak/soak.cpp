@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "tests/e2e/x_session.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "geometry.h"
+#include "core/geometry.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "readout.h"
+#include "mag/logic/readout.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "pass_geometry.h"
+#include "mag/logic/pass_geometry.h"
 
 #include <algorithm>
 #include <cmath>

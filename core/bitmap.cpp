@@ -1,4 +1,4 @@
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 #include <algorithm>
 #include <cstring>

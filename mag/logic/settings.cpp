@@ -1,4 +1,4 @@
-#include "settings.h"
+#include "mag/logic/settings.h"
 
 #include <charconv>
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "geometry.h"
+#include "core/geometry.h"
 
 namespace vistrel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "registry_store.h"
+#include "core/registry_store.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "stretch.h"
+#include "mag/logic/stretch.h"
 
 #include <cstring>
 #include <vector>

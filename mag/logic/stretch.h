@@ -1,7 +1,7 @@
 // The plain zoom: every view pixel a copy of one source pixel.
 #pragma once
 
-#include "bitmap.h"
+#include "core/bitmap.h"
 
 namespace vistrel {
 
