@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include "about/help_text.h"
 #include "platform/design_font.h"
@@ -57,6 +58,8 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(340, 283);
+    framePoll_.setInterval(20);
+    connect(&framePoll_, &QTimer::timeout, this, &TAboutForm::CentreOnceFramed);
     setFont(DesignFont(13));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -155,13 +158,33 @@ void TAboutForm::Button1Click() {
 
 void TAboutForm::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    // Centred on the screen each time it is shown.
+    // Centred on the screen each time it is shown; a window manager adds its frame
+    // only once the window is mapped, so centre once more when the frame is known.
+    CentreFrame();
+    if (frameGeometry() == geometry()) {
+        framePolls_ = 0;
+        framePoll_.start();
+    }
+    OKButton->setFocus();
+}
+
+void TAboutForm::CentreFrame() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());
+        move(frame.topLeft());  // a window's position is its frame's
     }
-    OKButton->setFocus();
+}
+
+void TAboutForm::CentreOnceFramed() {
+    // The window system tells of the frame without an event of its own: look for
+    // it for a moment after showing.
+    if (frameGeometry() != geometry()) {
+        framePoll_.stop();
+        CentreFrame();
+    } else if (++framePolls_ >= 50) {
+        framePoll_.stop();  // no frame comes (no window manager)
+    }
 }
 
 void TAboutForm::keyPressEvent(QKeyEvent* e) {

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "about/url_label.h"
 
@@ -36,6 +37,14 @@ class TAboutForm : public QDialog {
   protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void CentreFrame();
+    void CentreOnceFramed();
+    // From showing until the window manager has framed the dialog, when it is
+    // centred again by its whole frame.
+    QTimer framePoll_;
+    int framePolls_ = 0;
 };
 
 // Shows the help text in the program's message box: captioned "Vistrel", no

@@ -31,9 +31,10 @@ int main(int argc, char** argv) {
     auto screen = vistrel::CreateScreenServices();
     auto store = vistrel::CreateSettingsStore();
     auto clipboard = vistrel::CreateClipboardService();
+    auto stacking = vistrel::CreateWindowStacking();
     int result = 0;
     {
-        vistrel::TForm1 form(*screen, *store, *clipboard);
+        vistrel::TForm1 form({*screen, *store, *clipboard, *stacking});
         form.show();
         result = QApplication::exec();
     }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "mag/capture_pass.h"
 #include "mag/logic/pass_geometry.h"
-#include "mag/view_renderer.h"
 #include "platform/screen_services.h"
 
 namespace {
@@ -28,13 +28,19 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     const Rect display = displays.front();
     const Point pointer{(display.left + display.right) / 2, (display.top + display.bottom) / 2};
     const PassGeometry g = ComputePassGeometry(pointer, w, h, code, display);
-    Bitmap source, view(w, h);
+    MagnifierState magnifier;
+    magnifier.MagCode = code;
+    magnifier.InterpolateOn = interpolate;
+    magnifier.CursorOn = true;
+    CapturePass pass(*screen);  // the window's own pass, change detection included
+    Bitmap source;
     for (auto _ : state) {
-        if (captureOnly)
+        if (captureOnly) {
             screen->Capture(g.SourceRect, source);
-        else
-            RenderView(*screen, g, interpolate, true, source, view);
-        benchmark::DoNotOptimize(view.ScanLine(0));
+            benchmark::DoNotOptimize(source.ScanLine(0));
+        } else {
+            benchmark::DoNotOptimize(pass.Run(pointer, w, h, magnifier));
+        }
     }
 }
 

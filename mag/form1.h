@@ -1,62 +1,52 @@
-// The magnifier's main window: the zoom view, the read-outs and the controls
-// below them, the timers that drive the capture passes, and its lifecycle.
+// The magnifier's main window: its lifecycle and its handlers, each a thin entry
+// point that hands the work to the objects that do it (the controls, the capture
+// pass, the key router, the outer bounds).
 #pragma once
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTimer>
 #include <QWidget>
 
-#include "core/bitmap.h"
+#include <memory>
+
 #include "core/registry_store.h"
+#include "mag/capture_pass.h"
+#include "mag/form1_ui.h"
+#include "mag/key_router.h"
 #include "mag/logic/magnifier_state.h"
 #include "mag/logic/settings.h"
-#include "mag/view_widget.h"
+#include "mag/outer_bounds.h"
 #include "platform/clipboard.h"
 #include "platform/screen_services.h"
+#include "platform/window_stacking.h"
 
 namespace vistrel {
 
-// A label that reports clicks (the colour read-out flips its form on a click).
-class ClickableLabel : public QLabel {
-    Q_OBJECT
-  public:
-    using QLabel::QLabel;
-  signals:
-    void clicked();
-
-  protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
+// What the window needs of the system.
+struct FormServices {
+    ScreenServices& screen;
+    RegistryStore& store;
+    ClipboardService& clipboard;
+    WindowStacking& stacking;
 };
 
 class TForm1 : public QWidget {
-    Q_OBJECT
   public:
-    TForm1(ScreenServices& screen, RegistryStore& store, ClipboardService& clipboard,
-           QWidget* parent = nullptr);
+    explicit TForm1(FormServices services, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The controls, named as on the form.
+    const Form1Ui& Ui() const { return ui_; }
     MagnifierState& State() { return state_; }
-    const Bitmap& ViewBitmap() const { return view_; }
+    const Bitmap& ViewBitmap() const { return pass_.View(); }
+    // The values the next save writes: the state and the outer bounds.
+    Settings CurrentSettings() const;
 
     // Lifecycle.
     void FormCreate();
     void FormShow();
     void FormDestroy();
     void FormResize();
-
-    // Settings.
     void readregistry();
     void writeregistry();
-    // The window's outer bounds (frame included) and state as stored values.
-    Settings CurrentSettings() const;
-    // How often the window was asked to enter (true) or leave the top-most band.
-    int TopMostRequests() const { return topMostRequests_; }
 
     // The capture cycle.
     void Timer1Timer();
@@ -70,7 +60,7 @@ class TForm1 : public QWidget {
     void rgblabelClick();
     void Button1Click();
     // Keys, seen before the focused control: Ctrl+C, Ctrl+U and F1 ...
-    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // ... and typed characters: Esc quits, H or h opens the About dialog.
     // Returns true when the character is taken (the control does not get it).
     bool FormKeyPress(QChar key);
@@ -78,77 +68,32 @@ class TForm1 : public QWidget {
     void copyunmagimagetoclipboard();
     // Ends the program through the normal shutdown, which saves the settings.
     void Terminate();
-    // How many About dialogs were opened (each is gone when its run ends).
-    int AboutOpenings() const { return aboutOpenings_; }
-
-    // Controls, named as on the form.
-    QFrame* Panel1;
-    ViewWidget* Image1;
-    QFrame* Panel2;
-    QCheckBox* cbontop;
-    QCheckBox* cbinterpolate;
-    QGroupBox* RadioGroup1;
-    QRadioButton* rbx1;
-    QRadioButton* rbx1_5;
-    QRadioButton* rbx2;
-    QRadioButton* rbx3;
-    QRadioButton* rbx4;
-    QRadioButton* rbx6;
-    QRadioButton* rbx9;
-    QRadioButton* rbx12;
-    QRadioButton* rbx15;
-    QPushButton* Button1;
-    QCheckBox* cursorcheckbox;
-    QFrame* colpanel;
-    ClickableLabel* rgblabel;
-    QLabel* xyLabel;
-    QTimer* Timer1;
-    QTimer* Timer2;
-
-    // The zoom button of each magnification code, in the order x1 .. x15.
-    QRadioButton* ZoomButton(int index) const;
 
   protected:
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void childEvent(QChildEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
   private:
-    void BuildControls();
-    void DescribeForScreenReaders();
     void ConnectHandlers();
-    void ZoomClick(QRadioButton* button, int code);
-    void ShowEmptyView();
-    static bool SamePixels(const Bitmap& a, const Bitmap& b);
     void ApplySettings(const Settings& s);
-    void SetOuterBounds(int left, int top, int width, int height);
-    void FollowFrame();
-    void RequestClientSize(QSize size);
-    void SetTopMost(bool on);
-    bool Accelerator(const QKeyEvent* e);
-    void WatchKeys(QObject* widget);
-    QSize OuterSize() const;
+    void ShowReadouts(std::uint32_t colour, Point pointer);
+    void ShowEmptyView();
+    bool ToggleAccelerator(int key);
     // Runs a handler; an exception leaving it is shown in a "Vistrel" box.
     template <typename F>
     void Guarded(F&& handler);
+    // Connects a control's signal to a handler, run guarded.
+    template <typename Sender, typename Signal>
+    void Wire(Sender* sender, Signal signal, void (TForm1::*handler)());
 
-    ScreenServices& screen_;
-    RegistryStore& store_;
-    ClipboardService& clipboard_;
-    int aboutOpenings_ = 0;
-    QSize wantedOuter_;         // the outer size asked for, until it has taken effect
-    QSize requestedClient_;     // the client size last asked for
-    QSize frameMargins_{0, 0};  // outer size minus client size, as last seen
-    int topMostRequests_ = 0;
-    bool destroyed_ = false;
+    FormServices services_;
     MagnifierState state_;
-    Bitmap view_;    // the view bitmap, kept at Image1's size
-    Bitmap source_;  // the screen area of the current pass
-    Bitmap shown_;   // the picture the view last repainted
-    bool shownOnce_ = false;
+    CapturePass pass_;
+    OuterBounds bounds_;
+    Form1Ui ui_;
+    bool destroyed_ = false;
 };
 
 // Shows an error as the program's error box: titled "Vistrel", the message with

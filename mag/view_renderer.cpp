@@ -27,13 +27,6 @@ void ZoomInto(Bitmap& source, Bitmap& view, bool interpolate, bool marker, Point
     if (marker) DrawMarker(view, tip);
 }
 
-RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
-                        bool marker, Bitmap& source, Bitmap& view) {
-    const RenderResult r = CaptureSource(screen, g, source);
-    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, marker, g.MarkerPos);
-    return r;
-}
-
 std::uint32_t ColourAt(ScreenServices& screen, const Bitmap& source, const Rect& area, Point p) {
     if (!area.Contains(p) || source.Width() != area.Width() || source.Height() != area.Height())
         return screen.PixelColour(p);

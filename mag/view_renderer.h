@@ -22,10 +22,6 @@ RenderResult CaptureSource(ScreenServices& screen, const PassGeometry& g, Bitmap
 // its tip at `tip`, clipped to the view.
 void ZoomInto(Bitmap& source, Bitmap& view, bool interpolate, bool marker, Point tip);
 
-// A whole pass's picture: CaptureSource, then ZoomInto.
-RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
-                        bool marker, Bitmap& source, Bitmap& view);
-
 // The colour of screen pixel `p` (red in the low byte): from the captured source
 // when it holds that pixel, which saves a request to the window system.
 std::uint32_t ColourAt(ScreenServices& screen, const Bitmap& source, const Rect& area, Point p);

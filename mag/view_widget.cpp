@@ -33,8 +33,4 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), image);
 }
 
-void ViewWidget::mouseReleaseEvent(QMouseEvent*) {
-    emit mouseReleased();
-}
-
 }  // namespace vistrel

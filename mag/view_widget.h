@@ -18,12 +18,8 @@ class ViewWidget : public QWidget {
     void SetMessage(const QString& message);
     const QString& Message() const { return message_; }
 
-  signals:
-    void mouseReleased();
-
   protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
   private:
     const Bitmap& bitmap_;

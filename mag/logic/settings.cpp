@@ -1,5 +1,7 @@
 #include "mag/logic/settings.h"
 
+#include "mag/logic/form_layout.h"
+
 #include <charconv>
 
 namespace vistrel {
@@ -56,6 +58,21 @@ void CheckPosition(Settings& settings, int screenWidth, int screenHeight) {
         settings[kTop] = 0;
         settings[kLeft] = 0;
     }
+}
+
+Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
+                             std::string& error) {
+    Settings s;
+    error.clear();
+    try {
+        LoadSettings(store, s);
+    } catch (const StoreError& e) {
+        error = e.what();
+    }
+    const Rect primary = displays.empty() ? Rect{0, 0, 1024, 768} : displays.front();
+    CheckPosition(s, primary.Width(), primary.Height());
+    if (!IsMagCode(s[kMagnification])) s[kMagnification] = DefaultSetting(kMagnification);
+    return s;
 }
 
 void SaveSettings(RegistryStore& store, const Settings& settings) {

@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/geometry.h"
 #include "core/registry_store.h"
 
 namespace vistrel {
@@ -32,6 +34,15 @@ inline constexpr std::array<SettingEntry, 8> kSettingTable = {{
     {"Magnification", SettingKind::Integer, 6},
 }};
 
+// The value a setting has when nothing is stored: the window's designed bounds
+// (outer, frame included), x3, every box unticked.
+constexpr int DefaultSetting(SettingId id) {
+    return kSettingTable[id].defaultValue;
+}
+
+// The window's outer size never goes below this, in either direction.
+inline constexpr int kMinimumOuterSize = 150;
+
 // The eight values; flags are 0 or 1.
 struct Settings {
     std::array<int, 8> values;
@@ -52,6 +63,14 @@ void LoadSettings(RegistryStore& store, Settings& settings);
 // Brings the window back to 0, 0 when its stored position is off the screen:
 // Left beyond width - 50, Top beyond height - 50, or Top above 0.
 void CheckPosition(Settings& settings, int screenWidth, int screenHeight);
+
+// What the window starts with, decided once: the stored values over the defaults,
+// the position check against the primary display (the first of `displays`), and
+// an unknown zoom code replaced by the default. A value the store cannot read
+// stops the load there (the values before it stay) and its message is returned
+// in `error`; otherwise `error` is left empty.
+Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
+                             std::string& error);
 
 // Writes all eight values in order; a key that cannot be opened writes nothing.
 void SaveSettings(RegistryStore& store, const Settings& settings);

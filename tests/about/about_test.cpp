@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "about/about.h"
-#include "tests/mag/modal_helpers.h"
+#include "tests/support/modal_watch.h"
 
 namespace vistrel {
 namespace {

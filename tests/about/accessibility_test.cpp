@@ -7,7 +7,7 @@
 
 #include "about/about.h"
 #include "mag/form1.h"
-#include "tests/mag/fake_screen.h"
+#include "tests/support/form_rig.h"
 
 namespace vistrel {
 namespace {
@@ -25,15 +25,15 @@ void ExpectDescribed(QWidget* window) {
 }
 
 TEST(Accessibility, MainWindow) {
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    testing::FakeScreen screen;
-    testing::FakeClipboard clipboard;
-    auto store = CreateSettingsStore();
-    TForm1 form(screen, *store, clipboard);
+    testing::FormRig rig;
+    TForm1 form(rig.Services());
     ExpectDescribed(&form);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(form.rbx1_5)->text(QAccessible::Name),
-              "Zoom x1.5");
+    for (const ZoomEntry& z : kZoomTable) {
+        QAccessibleInterface* a =
+            QAccessible::queryAccessibleInterface(form.Ui().ZoomButtonFor(z.code));
+        EXPECT_EQ(a->text(QAccessible::Name),
+                  "Zoom " + QString::fromUtf8(z.caption.data(), z.caption.size()));
+    }
 }
 
 TEST(Accessibility, AboutDialog) {

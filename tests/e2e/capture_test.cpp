@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "mag/logic/pass_geometry.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
-#include "tests/e2e/images.h"
-#include "tests/e2e/program_fixture.h"
+#include "tests/support/images.h"
+#include "tests/support/program_fixture.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -40,9 +39,9 @@ TEST_F(Capture, PlainViewShowsEachSourcePixelAsABlock) {
     ASSERT_EQ(view.Height(), 308);
     for (Point p : kPlaces) {
         PointAt(p.x, p.y);
-        const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
+        const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
         std::string first;
-        EXPECT_EQ(Mismatches(x_->Grab(view), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        EXPECT_EQ(Mismatches(x_->Grab(view), PlainExpected(source, 507, 308), &first), 0)
             << "pointer " << p.x << "," << p.y << " first " << first;
     }
 }
@@ -65,9 +64,9 @@ TEST_F(Capture, PlainViewWithoutSharedMemory) {
     StartAt("", {"VISTREL_NO_SHM=1"});
     const Point p{300, 300};
     PointAt(p.x, p.y);
-    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
+    const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
     std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
         << first;
 }
 
@@ -76,8 +75,7 @@ TEST_F(Capture, InterpolatedViewIsTheRescaleOfTheSameArea) {
     const Rect view = ViewRect();
     for (Point p : {Point{300, 300}, Point{0, 0}, Point{1279, 300}}) {
         PointAt(p.x, p.y);
-        const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, Screen());
-        Bitmap source = PatternArea(g.SourceRect);
+        Bitmap source = PatternArea(ExpectedSource(p, 507, 308, 4, Screen()));
         Bitmap expected(507, 308);
         FilteredRescale(source, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
         std::string first;
@@ -91,26 +89,22 @@ TEST_F(Capture, MarkerIsAWhiteArrowWithABlackOutlineAtTheTip) {
     const Point p{300, 300};
     PointAt(p.x, p.y);
     const Bitmap shot = x_->Grab(ViewRect());
-    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, Screen());
-    ASSERT_EQ(g.MarkerPos, (Point{253, 154}));
+    const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
+    // Away from the edges the tip sits at the view's centre: (507 div 2, 308 div 2).
     EXPECT_EQ(Rgb(shot, 253, 154), 0x000000u);           // the tip: outline
     EXPECT_EQ(Rgb(shot, 253 + 5, 154 + 20), 0xffffffu);  // inside the arrow
     EXPECT_EQ(Rgb(shot, 253, 154 + 30), 0x000000u);      // the left edge
     // Away from the arrow the picture is untouched.
-    const Bitmap expected = PlainExpected(g.SourceRect, 507, 308);
+    const Bitmap expected = PlainExpected(source, 507, 308);
     EXPECT_EQ(Rgb(shot, 100, 50), Rgb(expected, 100, 50));
     EXPECT_EQ(Rgb(shot, 253 + 45, 154 + 10), Rgb(expected, 253 + 45, 154 + 10));
 }
 
 TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
     StartAt();
-    const Rect c = x_->ClientRect(window_);
     for (Point p : {Point{300, 300}, Point{77, 901}}) {
         PointAt(p.x, p.y);
-        // The swatch lies in the bottom panel at (232, 43), 33 x 16.
-        const Bitmap swatch =
-            x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250, c.bottom - 60 + 54});
-        EXPECT_EQ(Rgb(swatch, 5, 3), PatternRgb(p.x, p.y));
+        EXPECT_EQ(SwatchRgb(), PatternRgb(p.x, p.y));
     }
 }
 
@@ -123,10 +117,10 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     const Point p{650, 200};    // just inside the right display
     PointAt(p.x, p.y);
     const Rect right{640, 0, 1280, 1024};
-    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, right);
-    EXPECT_EQ(g.SourceRect.left, 640);
+    const Rect source = ExpectedSource(p, 507, 308, 6, right);
+    EXPECT_EQ(source.left, 640);
     std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
         << first;
     std::system(
         "xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
@@ -148,21 +142,17 @@ TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
     PointAt(p.x, p.y);
     std::string first;
     const Rect right{640, 0, 1280, 1024};
-    EXPECT_EQ(
-        Mismatches(x_->Grab(ViewRect()),
-                   PlainExpected(ComputePassGeometry(p, 507, 308, 6, right).SourceRect, 507, 308),
-                   &first),
-        0)
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
+                         PlainExpected(ExpectedSource(p, 507, 308, 6, right), 507, 308), &first),
+              0)
         << "clamped to the new right display: " << first;
     ASSERT_EQ(std::system("xrandr --delmonitor left >/dev/null 2>&1; "
                           "xrandr --delmonitor right >/dev/null 2>&1"),
               0);
     PointAt(p.x + 1, p.y);
     PointAt(p.x, p.y);
-    EXPECT_EQ(Mismatches(
-                  x_->Grab(ViewRect()),
-                  PlainExpected(ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect, 507, 308),
-                  &first),
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
+                         PlainExpected(ExpectedSource(p, 507, 308, 6, Screen()), 507, 308), &first),
               0)
         << "one display again: " << first;
 }
@@ -176,10 +166,10 @@ TEST_F(DisplayChanges, ScreenMadeSmallerWhileRunning) {
     const Point p{1020, 760};
     PointAt(p.x, p.y);
     const Rect screen{0, 0, 1024, 768};
-    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen);
-    EXPECT_EQ(g.SourceRect.right, 1024);
+    const Rect source = ExpectedSource(p, 507, 308, 6, screen);
+    EXPECT_EQ(source.right, 1024);
     std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(g.SourceRect, 507, 308), &first), 0)
+    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
         << first;
     EXPECT_TRUE(program_->Running());
 }

@@ -3,11 +3,10 @@
 
 #include <QSettings>
 
-#include "mag/logic/pass_geometry.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
-#include "tests/e2e/images.h"
-#include "tests/e2e/program_fixture.h"
+#include "tests/support/images.h"
+#include "tests/support/program_fixture.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -32,7 +31,7 @@ TEST_F(Keys, CtrlUCopiesTheScreenRectangleOneToOne) {
     for (Point p : {Point{300, 300}, Point{0, 1023}, Point{1279, 0}}) {
         PointAt(p.x, p.y);
         Key("u", {"Control_L"});
-        const Rect area = ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect;
+        const Rect area = ExpectedSource(p, 507, 308, 6, Screen());
         std::string first;
         EXPECT_EQ(Mismatches(ClipboardImage(), PatternArea(area), &first), 0)
             << p.x << "," << p.y << " " << first;
@@ -48,7 +47,7 @@ TEST_F(Keys, CtrlCCopiesThePlainViewWithAndWithoutTheMarker) {
         const Bitmap copy = ClipboardImage();
         std::string first;
         EXPECT_EQ(Mismatches(copy, x_->Grab(ViewRect()), &first), 0) << "equals the view " << first;
-        const Rect area = ComputePassGeometry(p, 507, 308, 6, Screen()).SourceRect;
+        const Rect area = ExpectedSource(p, 507, 308, 6, Screen());
         const int differing = Mismatches(copy, PlainExpected(area, 507, 308), &first);
         if (marker)
             EXPECT_GT(differing, 500) << "the arrow is in the copy";
@@ -76,7 +75,7 @@ TEST_F(Keys, TogglesByTheirLetters) {
     StartWith("");
     PointAt(300, 300);
     Key("i");  // interpolate on: the view is no longer blocks of pixels
-    const Rect area = ComputePassGeometry({300, 300}, 507, 308, 6, Screen()).SourceRect;
+    const Rect area = ExpectedSource({300, 300}, 507, 308, 6, Screen());
     std::string first;
     EXPECT_GT(Mismatches(x_->Grab(ViewRect()), PlainExpected(area, 507, 308), &first), 0);
     Key("i");

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "tests/e2e/program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -98,6 +98,27 @@ TEST_F(Managed, StartsOnTopWhenStoredSoAndEscapeSavesTheOuterBounds) {
     EXPECT_EQ(stored.value("Top").toString(), "90");
     EXPECT_EQ(stored.value("Width").toString(), "500");
     EXPECT_EQ(stored.value("Height").toString(), "400");
+}
+
+TEST_F(Managed, TheAboutDialogIsCentredByItsWholeFrame) {
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    x_->Activate(window_);
+    Settle(300);
+    x_->PressKey("F1");
+    const XWindow about = x_->FindWindow("About this program", std::chrono::seconds(3));
+    ASSERT_NE(about, 0u);
+    Settle(600);  // the window manager frames it, then it is centred again
+    const Rect c = x_->ClientRect(about);
+    const std::vector<long> e = x_->FrameExtents(about);
+    ASSERT_GT(e[2], 0) << "openbox frames the dialog";
+    const Rect frame{c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]),
+                     c.bottom + int(e[3])};
+    // Twice the centre, so odd sizes compare exactly within one pixel.
+    EXPECT_NEAR(frame.left + frame.right, x_->ScreenWidth(), 1);
+    EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
+    x_->Focus(about);
+    x_->PressKey("Escape");
 }
 
 }  // namespace

@@ -10,23 +10,19 @@
 
 #include "mag/form1.h"
 #include "mag/logic/pass_geometry.h"
-#include "tests/mag/fake_screen.h"
-#include "tests/mag/modal_helpers.h"
+#include "tests/support/form_rig.h"
+#include "tests/support/modal_watch.h"
 
 namespace vistrel {
 namespace {
 
-using testing::FakeColour;
-
 class Commands : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
-        store_ = CreateSettingsStore();
-        form_ = std::make_unique<TForm1>(screen_, *store_, clipboard_);
+        ASSERT_TRUE(rig_.settings.Valid());
+        form_ = rig_.Make();
         form_->show();
-        form_->cbontop->setFocus();
+        form_->Ui().cbontop->setFocus();
     }
     void TearDown() override { form_.reset(); }
 
@@ -36,10 +32,9 @@ class Commands : public ::testing::Test {
         QApplication::sendEvent(to ? to : form_->focusWidget(), &down);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<RegistryStore> store_;
-    testing::FakeScreen screen_;
-    testing::FakeClipboard clipboard_;
+    testing::FormRig rig_;
+    testing::FakeScreen& screen_ = rig_.screen;
+    testing::FakeClipboard& clipboard_ = rig_.clipboard;
     std::unique_ptr<TForm1> form_;
 };
 
@@ -58,6 +53,8 @@ TEST_F(Commands, KeyTable) {
         {"F1 opens About", Qt::Key_F1, none, "", 0, 1},
         {"H opens About", Qt::Key_H, shift, "H", 0, 1},
         {"h opens About", Qt::Key_H, none, "h", 0, 1},
+        {"Alt+H nothing: no typed character", Qt::Key_H, alt, "h", 0, 0},
+        {"Alt+Shift+H nothing", Qt::Key_H, alt | shift, "H", 0, 0},
         {"Ctrl+Shift+C nothing", Qt::Key_C, ctrl | shift, "\x03", 0, 0},
         {"Ctrl+Alt+C nothing", Qt::Key_C, ctrl | alt, "", 0, 0},
         {"Alt+C nothing", Qt::Key_C, alt, "c", 0, 0},
@@ -68,11 +65,11 @@ TEST_F(Commands, KeyTable) {
         {"Ctrl+Shift+U nothing", Qt::Key_U, ctrl | shift, "\x15", 0, 0},
     };
     for (const auto& c : cases) {
-        const int copies = clipboard_.puts, abouts = form_->AboutOpenings();
-        if (c.abouts) testing::WhenModalOpens([](QWidget*) {});
+        const int copies = clipboard_.puts;
+        testing::ModalCounter modals;
         Press(c.key, c.mods, c.text);
         EXPECT_EQ(clipboard_.puts - copies, c.copies) << c.what;
-        EXPECT_EQ(form_->AboutOpenings() - abouts, c.abouts) << c.what;
+        EXPECT_EQ(modals.opened, c.abouts) << c.what;
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
     }
 }
@@ -82,19 +79,19 @@ TEST_F(Commands, AcceleratorsFocusAndToggleTheirBoxes) {
         int key;
         Qt::KeyboardModifiers mods;
         QString text;
-        QCheckBox* TForm1::*box;
+        QCheckBox* Form1Ui::*box;
         bool MagnifierState::*flag;
     } cases[] = {
-        {Qt::Key_I, Qt::NoModifier, "i", &TForm1::cbinterpolate, &MagnifierState::InterpolateOn},
-        {Qt::Key_I, Qt::AltModifier, "i", &TForm1::cbinterpolate, &MagnifierState::InterpolateOn},
-        {Qt::Key_S, Qt::NoModifier, "s", &TForm1::cbontop, &MagnifierState::StayOnTop},
-        {Qt::Key_S, Qt::ShiftModifier, "S", &TForm1::cbontop, &MagnifierState::StayOnTop},
+        {Qt::Key_I, Qt::NoModifier, "i", &Form1Ui::cbinterpolate, &MagnifierState::InterpolateOn},
+        {Qt::Key_I, Qt::AltModifier, "i", &Form1Ui::cbinterpolate, &MagnifierState::InterpolateOn},
+        {Qt::Key_S, Qt::NoModifier, "s", &Form1Ui::cbontop, &MagnifierState::StayOnTop},
+        {Qt::Key_S, Qt::ShiftModifier, "S", &Form1Ui::cbontop, &MagnifierState::StayOnTop},
     };
     for (const auto& c : cases) {
-        form_->rbx4->setFocus();
-        QCheckBox* box = (*form_).*(c.box);
+        form_->Ui().ZoomButtonFor(8)->setFocus();
+        QCheckBox* box = form_->Ui().*(c.box);
         const bool before = box->isChecked();
-        Press(c.key, c.mods, c.text, form_->rbx4);
+        Press(c.key, c.mods, c.text, form_->Ui().ZoomButtonFor(8));
         EXPECT_NE(box->isChecked(), before);
         EXPECT_EQ(form_->State().*(c.flag), box->isChecked());
         EXPECT_EQ(form_->focusWidget(), box);
@@ -102,7 +99,7 @@ TEST_F(Commands, AcceleratorsFocusAndToggleTheirBoxes) {
 }
 
 TEST_F(Commands, CtrlCCopiesTheViewAsTheLastPassDrewIt) {
-    form_->cursorcheckbox->setChecked(true);
+    form_->Ui().cursorcheckbox->setChecked(true);
     form_->GrabScreen(300, 300);
     screen_.cursor = {10, 10};  // moved since: the copy does not refresh the view
     Press(Qt::Key_C, Qt::ControlModifier, "\x03");
@@ -118,18 +115,18 @@ TEST_F(Commands, CtrlCCopiesTheViewAsTheLastPassDrewIt) {
 TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
     screen_.cursor = {1500, 400};  // right of the only display: pushed back onto it
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
-    const int w = form_->Image1->width(), h = form_->Image1->height();
+    const int w = form_->Ui().Image1->width(), h = form_->Ui().Image1->height();
     const Rect expected = ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
     EXPECT_EQ(expected.right, 1024);
     ASSERT_EQ(clipboard_.image.Width(), expected.Width());
     ASSERT_EQ(clipboard_.image.Height(), expected.Height());
-    const std::uint8_t* first = clipboard_.image.ScanLine(0);
-    EXPECT_EQ(first[2] | first[1] << 8 | first[0] << 16, FakeColour({expected.left, expected.top}));
+    EXPECT_EQ(testing::Rgb(clipboard_.image, 0, 0),
+              testing::PatternRgb(expected.left, expected.top));
 }
 
 TEST_F(Commands, EmptyCopyEmptiesTheClipboardWithoutError) {
     form_->resize(QSize(150, 150) - (form_->frameGeometry().size() - form_->size()));
-    form_->rbx15->setChecked(true);
+    form_->Ui().ZoomButtonFor(30)->setChecked(true);
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
     EXPECT_EQ(clipboard_.puts, 1);
     EXPECT_FALSE(clipboard_.holds);
@@ -153,39 +150,41 @@ TEST_F(Commands, BusyClipboardIsReportedAndChangesNothing) {
 }
 
 TEST_F(Commands, EscapeSavesAndIsNotPassedOn) {
-    form_->rbx12->setChecked(true);
+    form_->Ui().ZoomButtonFor(24)->setChecked(true);
     Press(Qt::Key_Escape, Qt::NoModifier, "\x1b");
-    QSettings stored(dir_.path() + "/Orbanite/Tavorix.ini", QSettings::IniFormat);
-    EXPECT_EQ(stored.value("Magnification").toString(), "24");
-    EXPECT_EQ(stored.childKeys().size(), 8);
+    const auto stored = rig_.settings.Stored();
+    EXPECT_EQ(stored.at("Magnification"), "24");
+    EXPECT_EQ(stored.size(), 8u);
 }
 
 TEST_F(Commands, ReadoutClickFlipsTheFormAtTheNextPass) {
     form_->GrabScreen(255, 128);
-    const QPoint centre = form_->rgblabel->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, form_->rgblabel->mapToGlobal(centre),
+    const QPoint centre = form_->Ui().rgblabel->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, form_->Ui().rgblabel->mapToGlobal(centre),
                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, form_->rgblabel->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(form_->rgblabel, &press);
-    QApplication::sendEvent(form_->rgblabel, &release);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre,
+                        form_->Ui().rgblabel->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(form_->Ui().rgblabel, &press);
+    QApplication::sendEvent(form_->Ui().rgblabel, &release);
     EXPECT_TRUE(form_->State().HexMode);
     form_->GrabScreen(255, 128);
-    EXPECT_EQ(form_->rgblabel->text(), "#FF8000");
+    EXPECT_EQ(form_->Ui().rgblabel->text(), "#FF8000");
 }
 
 TEST_F(Commands, QuestionButtonOpensTheAboutDialogAndPassesGoOn) {
-    int passesDuring = 0;
+    int passesDuring = 0, opened = 0;
     const int before = screen_.captures;
     testing::WhenModalOpens([&](QWidget* w) {
         EXPECT_EQ(w->objectName(), "AboutForm");
+        ++opened;
         QElapsedTimer clock;  // let the window's own timers tick for a while
         clock.start();
         while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
         passesDuring = screen_.captures - before;
     });
-    form_->Button1->click();
-    EXPECT_EQ(form_->AboutOpenings(), 1);
+    form_->Ui().Button1->click();
+    EXPECT_EQ(opened, 1);
     EXPECT_GE(passesDuring, 1) << "timers run inside the modal run";
 }
 

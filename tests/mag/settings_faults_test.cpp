@@ -19,8 +19,8 @@
 #include "core/registry_store.h"
 #include "mag/form1.h"
 #include "mag/logic/settings.h"
-#include "tests/mag/fake_screen.h"
-#include "tests/mag/modal_helpers.h"
+#include "tests/support/form_rig.h"
+#include "tests/support/modal_watch.h"
 
 namespace vistrel {
 namespace {
@@ -28,24 +28,20 @@ namespace {
 class SettingsFaults : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
-        store_ = CreateSettingsStore();
+        ASSERT_TRUE(rig_.settings.Valid());
         QDir().mkpath(Folder());
     }
-    QString Folder() const { return dir_.path() + "/Orbanite"; }
-    QString File() const { return Folder() + "/Tavorix.ini"; }
-    void WriteBytes(const std::string& bytes) {
-        std::ofstream(File().toStdString(), std::ios::binary) << bytes;
-    }
+    QString Folder() const { return QString::fromStdString(rig_.settings.Folder()); }
+    QString File() const { return QString::fromStdString(rig_.settings.File()); }
+    void WriteBytes(const std::string& bytes) { rig_.settings.WriteBytes(bytes); }
     // Every value is either what the file says or its default; never anything else.
     static void ExpectSane(const Settings& s) {
         for (int id : {kOnTop, kInterpolate, kCursor})
             EXPECT_TRUE(s.values[id] == 0 || s.values[id] == 1);
     }
 
-    QTemporaryDir dir_;
-    std::unique_ptr<RegistryStore> store_;
+    testing::FormRig rig_;
+    std::unique_ptr<RegistryStore>& store_ = rig_.store;
 };
 
 constexpr char kNulInValue[] =
@@ -164,8 +160,6 @@ TEST_F(SettingsFaults, FullDiskDuringTheSaveKeepsThePreviousFile) {
 }
 
 TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
-    testing::FakeScreen screen;
-    testing::FakeClipboard clipboard;
     const struct {
         const char* file;
         bool reports;
@@ -183,13 +177,13 @@ TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
             testing::WhenModalOpens(
                 [&](QWidget* w) { reported = qobject_cast<QMessageBox*>(w)->text(); });
         }
-        TForm1 form(screen, *store_, clipboard);
+        TForm1 form(rig_.Services());
         EXPECT_EQ(!reported.isEmpty(), c.reports) << c.file;
         EXPECT_TRUE(IsMagCode(form.State().MagCode));
         EXPECT_EQ(form.State().MagCode, c.magCode) << c.file;
         EXPECT_GE(form.frameGeometry().width(), 150);
         form.show();
-        EXPECT_FALSE(form.rgblabel->text().isEmpty()) << "the first pass ran";
+        EXPECT_FALSE(form.Ui().rgblabel->text().isEmpty()) << "the first pass ran";
     }
 }
 

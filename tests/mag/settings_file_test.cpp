@@ -12,6 +12,7 @@
 
 #include "core/registry_store.h"
 #include "mag/logic/settings.h"
+#include "tests/support/settings_sandbox.h"
 
 namespace vistrel {
 namespace {
@@ -19,30 +20,19 @@ namespace {
 class SettingsFile : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+        ASSERT_TRUE(sandbox_.Valid());
         store_ = CreateSettingsStore();
     }
-    QString FilePath() const { return dir_.path() + "/Orbanite/Tavorix.ini"; }
-    void Write(const std::string& general) {
-        QDir().mkpath(dir_.path() + "/Orbanite");
-        std::ofstream(FilePath().toStdString()) << "[General]\n" << general;
-    }
-    // The file's values as a fresh reader sees them.
-    std::map<std::string, std::string> Stored() {
-        QSettings s(FilePath(), QSettings::IniFormat);
-        std::map<std::string, std::string> values;
-        for (const QString& k : s.childKeys())
-            values[k.toStdString()] = s.value(k).toString().toStdString();
-        return values;
-    }
+    QString FilePath() const { return QString::fromStdString(sandbox_.File()); }
+    void Write(const std::string& general) { sandbox_.WriteGeneral(general); }
+    std::map<std::string, std::string> Stored() { return sandbox_.Stored(); }
     Settings Load() {
         Settings s;
         LoadSettings(*store_, s);
         return s;
     }
 
-    QTemporaryDir dir_;
+    testing::SettingsSandbox sandbox_;
     std::unique_ptr<RegistryStore> store_;
 };
 
@@ -121,7 +111,7 @@ TEST_F(SettingsFile, SaveWritesAllEightValuesAsText) {
 
 TEST_F(SettingsFile, SaveWhereNoFileCanBeMadeWritesNothingAndReportsNothing) {
     // The folder for the file is taken by a plain file: the key cannot be created.
-    std::ofstream((dir_.path() + "/Orbanite").toStdString()) << "not a folder";
+    std::ofstream((QString::fromStdString(sandbox_.Folder())).toStdString()) << "not a folder";
     Settings s;
     s[kMagnification] = 30;
     EXPECT_NO_THROW(SaveSettings(*store_, s));

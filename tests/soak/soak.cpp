@@ -1,4 +1,4 @@
-// soak PROGRAM [SECONDS]
+// soak [SECONDS]
 // Runs the real program under the current X server (with a window manager) for
 // SECONDS (default 180) with random pointer moves across the screen and off its
 // edges, zoom changes, the toggles, resizes from the minimum up to the screen,
@@ -19,7 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/x_session.h"
+#include "mag/logic/form_layout.h"
+#include "tests/support/program_session.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
@@ -55,37 +56,32 @@ long Median(std::vector<long> samples, std::size_t from) {
     return part[part.size() / 2];
 }
 
-std::uint32_t SwatchColour(XSession& x, XWindow w) {
-    // The colour swatch sits in the bottom panel at (232, 43), 33 x 16.
-    const Rect c = x.ClientRect(w);
-    const Bitmap b = x.Grab({c.left + 244, c.bottom - 60 + 50, c.left + 245, c.bottom - 60 + 51});
-    const std::uint8_t* p = b.ScanLine(0);
-    return p[2] << 16 | p[1] << 8 | p[0];
-}
+// The program under the soak: the end-to-end tests' session, driven by hand.
+class Soak : public ProgramSession {
+  public:
+    XSession& x() { return *x_; }
+    Program& program() { return *program_; }
+    XWindow window() const { return window_; }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: soak PROGRAM [SECONDS]\n");
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: soak [SECONDS]\n");
         return 2;
     }
-    const int seconds = argc > 2 ? std::atoi(argv[2]) : 180;
-    const auto config =
-        std::filesystem::temp_directory_path() / ("vistrel-soak-" + std::to_string(getpid()));
-    std::filesystem::create_directories(config / "Orbanite");
-    std::filesystem::permissions(config, std::filesystem::perms::owner_all);
-    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=700\nTop=500\n";
-    const std::string errors = (config / "stderr").string();
-
-    XSession x;
-    x.PaintPattern();
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 180;
+    Soak session;
+    session.Begin("soak");
+    session.StoreSettings("Left=700\nTop=500\n");
+    const std::string errors = (session.Config() / "stderr").string();
+    const bool started = session.Start({}, errors);
+    XSession& x = session.x();
+    Program& program = session.program();
+    const XWindow window = session.window();
     const int sw = x.ScreenWidth(), sh = x.ScreenHeight();
-    Program program(argv[1],
-                    {"XDG_CONFIG_HOME=" + config.string(), "XDG_RUNTIME_DIR=" + config.string()},
-                    errors);
-    const XWindow window = x.FindWindow("Vistrel", std::chrono::seconds(10));
-    if (!window) {
+    if (!started) {
         std::puts("FAIL the window did not appear");
         return 1;
     }
@@ -140,8 +136,8 @@ int main(int argc, char** argv) {
                 break;
             case 4: {  // a zoom button
                 const Point p = panel();
-                const int xs[] = {120, 162, 216, 258, 299, 341, 383, 425, 472};
-                clickAt(p.x + xs[rnd(0, 8)] + 6, p.y + 19 + 8);
+                const Place b = kZoomTable[rnd(0, kZoomTable.size() - 1)].place;
+                clickAt(p.x + b.left + 6, p.y + b.top + b.height / 2);
                 break;
             }
             case 5:
@@ -187,7 +183,7 @@ int main(int argc, char** argv) {
                 const Point p{rnd(0, 600), rnd(0, 400)};
                 x.MovePointer(p.x, p.y);
                 Settle(400);
-                live = SwatchColour(x, window) == PatternRgb(p.x, p.y);
+                live = session.SwatchRgb() == testing::PatternRgb(p.x, p.y);
             }
             const long rss = ResidentKb(program.pid());
             const double cpu = 100.0 * (CpuTicks(program.pid()) - firstTicks) / ticks / elapsed();
@@ -235,7 +231,7 @@ int main(int argc, char** argv) {
     std::printf("samples %d, peak rss %ld kB, exit status %d\n", samples, peak, status);
     if (status != 0) std::puts("FAIL the program did not end normally"), ++failures;
     if (xErrors) std::printf("FAIL %d X errors reported\n", xErrors), ++failures;
-    std::filesystem::remove_all(config);
+    session.End();
     std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
     return failures ? 1 : 0;
 }

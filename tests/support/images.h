@@ -1,32 +1,29 @@
 // Expected pictures for the end-to-end tests, from the root window's pattern.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/bitmap.h"
 #include "core/geometry.h"
-#include "tests/e2e/x_session.h"
+#include "tests/support/pattern.h"
 
 namespace vistrel::e2e {
 
-inline std::uint32_t Rgb(const Bitmap& image, int x, int y) {
-    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
-    return p[2] << 16 | p[1] << 8 | p[0];
-}
+using testing::PatternArea;
+using testing::PatternRgb;
+using testing::Rgb;
+using testing::SetRgb;
 
-inline void SetRgb(Bitmap& image, int x, int y, std::uint32_t c) {
-    std::uint8_t* p = image.ScanLine(y) + 3 * x;
-    p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
-}
-
-// The screen as the pattern paints it (no windows), for an area of it.
-inline Bitmap PatternArea(const Rect& area) {
-    Bitmap image(area.Width(), area.Height());
-    for (int y = 0; y < area.Height(); ++y)
-        for (int x = 0; x < area.Width(); ++x)
-            SetRgb(image, x, y, PatternRgb(area.left + x, area.top + y));
-    return image;
+// Where the view's source lies, worked out here apart from the program: 2 (W div
+// M) by 2 (H div M) pixels centred on the pointer, pushed inside the display,
+// the near edges first, so the far edges win.
+inline Rect ExpectedSource(Point pointer, int w, int h, int code, const Rect& display) {
+    const int sw = 2 * (w / code), sh = 2 * (h / code);
+    const int left = std::min(std::max(pointer.x - sw / 2, display.left), display.right - sw);
+    const int top = std::min(std::max(pointer.y - sh / 2, display.top), display.bottom - sh);
+    return {left, top, left + sw, top + sh};
 }
 
 // The plain zoom of `source` to w x h: view pixel (i, j) shows source pixel

@@ -1,4 +1,6 @@
-#include "tests/e2e/x_session.h"
+#include "tests/support/x_session.h"
+
+#include "tests/support/pattern.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,11 +17,6 @@
 #include <thread>
 
 namespace vistrel::e2e {
-
-std::uint32_t PatternRgb(int x, int y) {
-    const std::uint32_t r = x & 0xff, g = y & 0xff, b = ((x >> 8) & 0xf) | ((y >> 8) & 0xf) << 4;
-    return r << 16 | g << 8 | b;
-}
 
 void Settle(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -58,7 +55,8 @@ void XSession::PaintPattern() {
     Pixmap pixmap = XCreatePixmap(display_, root, w, h, depth);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = PatternRgb(x, y);
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] = testing::PatternRgb(x, y);
     XImage* image = XCreateImage(display_, DefaultVisual(display_, DefaultScreen(display_)), depth,
                                  ZPixmap, 0, reinterpret_cast<char*>(pixels.data()), w, h, 32, 0);
     GC gc = XCreateGC(display_, pixmap, 0, nullptr);

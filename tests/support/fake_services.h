@@ -1,17 +1,15 @@
-// A synthetic screen for widget tests: every pixel's colour names its position.
+// Fakes of the services the main window uses: a synthetic screen whose every
+// pixel's colour names its position, a clipboard and the window stacking.
 #pragma once
 
 #include <cstring>
 
 #include "platform/clipboard.h"
 #include "platform/screen_services.h"
+#include "platform/window_stacking.h"
+#include "tests/support/pattern.h"
 
 namespace vistrel::testing {
-
-// Red x mod 256, green y mod 256, blue the high bits; black off the displays.
-inline std::uint32_t FakeColour(Point p) {  // red in the low byte
-    return (p.x & 0xff) | (p.y & 0xff) << 8 | (((p.x >> 8) & 0xf) | ((p.y >> 8) & 0xf) << 4) << 16;
-}
 
 class FakeScreen : public ScreenServices {
   public:
@@ -34,7 +32,10 @@ class FakeScreen : public ScreenServices {
             if (d.Contains(p)) return true;
         return false;
     }
-    std::uint32_t PixelColour(Point p) override { return OnScreen(p) ? FakeColour(p) : 0; }
+    // The test pattern on the displays, black off them.
+    std::uint32_t PixelColour(Point p) override {
+        return OnScreen(p) ? ColourValueOfRgb(PatternRgb(p.x, p.y)) : 0;
+    }
     bool Capture(const Rect& area, Bitmap& image) override {
         ++captures;
         lastCapture = area;
@@ -42,11 +43,8 @@ class FakeScreen : public ScreenServices {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
         for (int y = 0; y < area.Height(); ++y)
-            for (int x = 0; x < area.Width(); ++x) {
-                const std::uint32_t c = PixelColour({area.left + x, area.top + y});
-                std::uint8_t* o = image.ScanLine(y) + 3 * x;
-                o[0] = (c >> 16) & 0xff, o[1] = (c >> 8) & 0xff, o[2] = c & 0xff;
-            }
+            for (int x = 0; x < area.Width(); ++x)
+                SetRgb(image, x, y, RgbOfColourValue(PixelColour({area.left + x, area.top + y})));
         return true;
     }
 };
@@ -64,6 +62,19 @@ class FakeClipboard : public ClipboardService {
         image = b;
         holds = b.Width() > 0 && b.Height() > 0;
     }
+};
+
+// Counts the requests to enter or leave the top-most band, and passes them on.
+class FakeStacking : public WindowStacking {
+  public:
+    int requests = 0;
+    void SetTopMost(QWidget& window, bool on) override {
+        ++requests;
+        real_->SetTopMost(window, on);
+    }
+
+  private:
+    std::unique_ptr<WindowStacking> real_ = CreateWindowStacking();
 };
 
 }  // namespace vistrel::testing

@@ -1,49 +1,55 @@
-// A fixture that runs the real program on the current X server, with its own
-// settings folder, and finds its zoom view on the screen.
+// The real program on the current X server, with a settings folder of its own
+// and the test pattern on the root window: what the end-to-end tests and the
+// soak share.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <QImage>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "tests/e2e/x_session.h"
+#include "tests/support/images.h"
+#include "tests/support/settings_path.h"
+#include "tests/support/x_session.h"
 
 namespace vistrel::e2e {
 
-class ProgramTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
+class ProgramSession {
+  public:
+    // Connects, paints the pattern and makes an empty settings folder.
+    void Begin(const std::string& tag) {
         x_ = std::make_unique<XSession>();
         x_->PaintPattern();
-        config_ = std::filesystem::temp_directory_path() /
-                  ("vistrel-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
+        config_ =
+            std::filesystem::temp_directory_path() /
+            ("vistrel-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(++runs_));
         std::filesystem::remove_all(config_);
-        std::filesystem::create_directories(config_ / "Orbanite");
+        std::filesystem::create_directories(SettingsFile().parent_path());
         std::filesystem::permissions(config_, std::filesystem::perms::owner_all);
     }
-    void TearDown() override {
+    // Ends the program and removes the settings folder.
+    void End() {
         program_.reset();
         std::filesystem::remove_all(config_);
     }
 
-    std::filesystem::path SettingsFile() const { return config_ / "Orbanite" / "Tavorix.ini"; }
-
+    std::filesystem::path Config() const { return config_; }
+    std::filesystem::path SettingsFile() const { return testing::SettingsFileIn(config_.string()); }
     // Writes the settings file the program will start with.
     void StoreSettings(const std::string& generalSection) {
         std::ofstream(SettingsFile()) << "[General]\n" << generalSection;
     }
 
     // Starts the program and waits for its window; false if it did not appear.
-    bool Start(std::vector<std::string> env = {}) {
+    // With `errors`, its standard error goes to that file.
+    bool Start(std::vector<std::string> env = {}, const std::string& errors = "") {
         env.push_back("XDG_CONFIG_HOME=" + config_.string());
         env.push_back("VISTREL_SCREEN=x11");
         env.push_back("XDG_RUNTIME_DIR=" + config_.string());
-        program_ = std::make_unique<Program>(VISTREL_PROGRAM_PATH, env);
+        program_ = std::make_unique<Program>(VISTREL_PROGRAM_PATH, env, errors);
         window_ = x_->FindWindow("Vistrel", std::chrono::seconds(10));
         Settle(300);
         return window_ != 0;
@@ -66,7 +72,16 @@ class ProgramTest : public ::testing::Test {
                 c.top + 16 + o.Height() - 121};
     }
 
-    // The image on the clipboard, as the program offers it in PNG; null if none.
+    // The colour the swatch shows, as 0xRRGGBB: it lies in the bottom panel at
+    // (232, 43), 33 x 16.
+    std::uint32_t SwatchRgb() {
+        const Rect c = x_->ClientRect(window_);
+        const Bitmap b =
+            x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250, c.bottom - 60 + 54});
+        return testing::Rgb(b, 5, 3);
+    }
+
+    // The image on the clipboard, as the program offers it in PNG; empty if none.
     Bitmap ClipboardImage();
 
     // Moves the pointer and lets a few passes run.
@@ -75,26 +90,12 @@ class ProgramTest : public ::testing::Test {
         Settle(250);
     }
 
+  protected:
     std::unique_ptr<XSession> x_;
     std::unique_ptr<Program> program_;
     XWindow window_ = 0;
     std::filesystem::path config_;
     static inline int runs_ = 0;
 };
-
-inline Bitmap ProgramTest::ClipboardImage() {
-    const std::string png = CommandOutput("xclip -selection clipboard -t image/png -o 2>/dev/null");
-    const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
-                                          static_cast<int>(png.size()), "PNG")
-                             .convertToFormat(QImage::Format_RGB32);
-    Bitmap out(image.width(), image.height());
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = image.pixel(x, y);
-            std::uint8_t* p = out.ScanLine(y) + 3 * x;
-            p[0] = qBlue(c), p[1] = qGreen(c), p[2] = qRed(c);
-        }
-    return out;
-}
 
 }  // namespace vistrel::e2e

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,5 +24,22 @@ inline void WhenModalOpens(std::function<void(QWidget*)> look) {
     });
     poll->start();
 }
+
+// Counts the modal windows that open while it lives, and closes each at once.
+class ModalCounter : public QObject {
+  public:
+    ModalCounter() { qApp->installEventFilter(this); }
+    int opened = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (e->type() == QEvent::Show && w && w->isWindow() && w->isModal()) {
+            ++opened;
+            QTimer::singleShot(0, w, &QWidget::close);
+        }
+        return false;
+    }
+};
 
 }  // namespace vistrel::testing

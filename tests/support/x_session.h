@@ -17,10 +17,6 @@ namespace vistrel::e2e {
 
 using XWindow = unsigned long;  // an X window id
 
-// The colour the test pattern gives the pixel (x, y): red x mod 256, green y mod
-// 256, blue the high bits of both, so every pixel names its own position.
-std::uint32_t PatternRgb(int x, int y);
-
 class XSession {
   public:
     XSession();

@@ -1,0 +1,58 @@
+#include "mag/capture_pass.h"
+
+#include <cstring>
+
+namespace vistrel {
+namespace {
+
+bool SamePixels(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    const std::size_t bytes = 3 * static_cast<std::size_t>(a.Width());
+    for (int r = 0; r < a.Height(); ++r)
+        if (std::memcmp(a.ScanLine(r), b.ScanLine(r), bytes) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+PassGeometry CapturePass::Geometry(Point pointer, int width, int height, int magCode) {
+    const Rect display = DisplayUnderPointer(pointer, screen_.Displays());
+    return ComputePassGeometry(pointer, width, height, magCode, display);
+}
+
+CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
+                                     const MagnifierState& state) {
+    const PassGeometry g = Geometry(pointer, width, height, state.MagCode);
+    Result r{CaptureSource(screen_, g, source_), 0, false};
+    // The read-out, before anything is zoomed.
+    r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
+                                                : screen_.PixelColour(pointer);
+    view_.SetSize(width, height);
+    if (r.outcome == RenderResult::EmptySource) shown_ = Bitmap();
+    if (r.outcome != RenderResult::Drawn) return r;
+    ZoomInto(source_, view_, state.InterpolateOn, state.CursorOn, g.MarkerPos);
+    // A still pointer over a still screen gives the same picture pass after pass:
+    // repainting it would change no pixel, so only changes are reported.
+    r.viewChanged = !SamePixels(view_, shown_);
+    if (r.viewChanged) shown_ = view_;
+    return r;
+}
+
+void CapturePass::FillView(std::uint32_t colour) {
+    const std::uint8_t bgr[3] = {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8),
+                                 std::uint8_t(colour)};
+    view_.SetPixelFormat(PixelFormat::pf24bit);
+    for (int y = 0; y < view_.Height(); ++y) {
+        std::uint8_t* row = view_.ScanLine(y);
+        for (int x = 0; x < view_.Width(); ++x) std::memcpy(row + 3 * x, bgr, 3);
+    }
+}
+
+Bitmap CapturePass::Unmagnified(Point pointer, int width, int height, int magCode) {
+    const Rect area = Geometry(pointer, width, height, magCode).SourceRect;
+    Bitmap copy;
+    if (!screen_.Capture(area, copy)) copy.SetSize(area.Width(), area.Height());
+    return copy;
+}
+
+}  // namespace vistrel

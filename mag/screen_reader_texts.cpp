@@ -1,0 +1,42 @@
+#include "mag/screen_reader_texts.h"
+
+namespace vistrel {
+namespace {
+
+void Describe(QWidget* w, const QString& name, const QString& description) {
+    w->setAccessibleName(name);
+    w->setAccessibleDescription(description);
+}
+
+}  // namespace
+
+void DescribeForScreenReaders(QWidget* form, const Form1Ui& ui) {
+    Describe(form, QStringLiteral("Vistrel"), QStringLiteral("Screen magnifier"));
+    Describe(ui.Panel1, QStringLiteral("View"), QStringLiteral("Holds the zoomed view"));
+    Describe(ui.Image1, QStringLiteral("Zoomed view"),
+             QStringLiteral("The screen around the mouse pointer, enlarged"));
+    Describe(ui.Panel2, QStringLiteral("Controls"), QStringLiteral("Zoom, options and read-outs"));
+    Describe(ui.cbontop, QStringLiteral("Stay on top"),
+             QStringLiteral("Keeps this window above all others (S)"));
+    Describe(ui.cbinterpolate, QStringLiteral("Interpolate"),
+             QStringLiteral("Smooths the zoomed view with a Lanczos-3 rescale (I)"));
+    Describe(ui.RadioGroup1, QStringLiteral("Zoom"), QStringLiteral("The zoom factor"));
+    for (std::size_t i = 0; i < kZoomTable.size(); ++i) {
+        const std::string_view f = kZoomTable[i].factor;
+        const QString factor = QString::fromUtf8(f.data(), qsizetype(f.size()));
+        Describe(ui.zoom[i], QStringLiteral("Zoom x%1").arg(factor),
+                 QStringLiteral("Magnifies %1 times").arg(factor));
+    }
+    Describe(ui.Button1, QStringLiteral("About"),
+             QStringLiteral("About Vistrel and its help (F1)"));
+    Describe(ui.cursorcheckbox, QStringLiteral("Show cursor"),
+             QStringLiteral("Draws a pointer marker into the zoomed view"));
+    Describe(ui.colpanel, QStringLiteral("Colour swatch"),
+             QStringLiteral("The colour of the pixel under the pointer"));
+    Describe(ui.rgblabel, QStringLiteral("Colour under the pointer"),
+             QStringLiteral("Click to switch between RGB and hexadecimal"));
+    Describe(ui.xyLabel, QStringLiteral("Pointer position"),
+             QStringLiteral("The pointer's screen coordinates, x and y"));
+}
+
+}  // namespace vistrel

@@ -1,0 +1,51 @@
+// A settings folder of the test's own: the program's settings file lives in a
+// temporary folder for the life of the sandbox.
+#pragma once
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "tests/support/settings_path.h"
+
+namespace vistrel::testing {
+
+class SettingsSandbox {
+  public:
+    SettingsSandbox() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    }
+    bool Valid() const { return dir_.isValid(); }
+    std::string Home() const { return dir_.path().toStdString(); }
+    std::string Folder() const { return Home() + "/Orbanite"; }
+    std::string File() const { return SettingsFileIn(Home()); }
+
+    // A settings file of these lines in its [General] section.
+    void WriteGeneral(const std::string& lines) const { WriteBytes("[General]\n" + lines); }
+    void WriteBytes(const std::string& bytes) const {
+        QDir().mkpath(QString::fromStdString(Folder()));
+        std::ofstream(File(), std::ios::binary) << bytes;
+    }
+    std::string ReadBytes() const {
+        std::ifstream in(File(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // The file's [General] values as a fresh reader sees them.
+    std::map<std::string, std::string> Stored() const {
+        QSettings s(QString::fromStdString(File()), QSettings::IniFormat);
+        std::map<std::string, std::string> values;
+        for (const QString& k : s.childKeys())
+            values[k.toStdString()] = s.value(k).toString().toStdString();
+        return values;
+    }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace vistrel::testing
