@@ -28,6 +28,17 @@ class Capture : public ProgramTest {
         ASSERT_EQ(c.top, at.y);
     }
     Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
+    // Two monitors side by side on the 1280 x 1024 screen, the left one primary.
+    static bool SplitIntoTwoMonitors() {
+        return std::system(
+                   "xrandr --setmonitor left 640/100x1024/100+0+0 screen >/dev/null 2>&1 && "
+                   "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1") == 0;
+    }
+    static bool JoinMonitors() {
+        return std::system(
+                   "xrandr --delmonitor left >/dev/null 2>&1; "
+                   "xrandr --delmonitor right >/dev/null 2>&1") == 0;
+    }
 };
 
 const Point kPlaces[] = {{300, 300}, {0, 0}, {42, 200}, {1279, 100}, {100, 1023}, {650, 10}};
@@ -110,9 +121,7 @@ TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
 
 // Two monitors side by side on one screen: the source stays on the pointer's one.
 TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
-    ASSERT_EQ(std::system("xrandr --setmonitor left 640/100x1024/100+0+0 screen >/dev/null 2>&1 && "
-                          "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(SplitIntoTwoMonitors());
     StartAt("", {}, {0, 560});  // on the primary (left) display, clear of the source
     const Point p{650, 200};    // just inside the right display
     PointAt(p.x, p.y);
@@ -122,8 +131,7 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     std::string first;
     EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
         << first;
-    std::system(
-        "xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right >/dev/null 2>&1");
+    JoinMonitors();
 }
 
 // The displays change while the program runs: the next passes follow them.
@@ -135,9 +143,7 @@ TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
     PointAt(p.x, p.y);
     // One display: the source starts hw = 84 left of the pointer.
     EXPECT_EQ(Rgb(x_->Grab(ViewRect()), 0, 0), PatternRgb(p.x - 84, p.y - 51));
-    ASSERT_EQ(std::system("xrandr --setmonitor left 640/100x1024/100+0+0 screen >/dev/null 2>&1 && "
-                          "xrandr --setmonitor right 640/100x1024/100+640+0 none >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(SplitIntoTwoMonitors());
     PointAt(p.x + 1, p.y);
     PointAt(p.x, p.y);
     std::string first;
@@ -146,9 +152,7 @@ TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
                          PlainExpected(ExpectedSource(p, 507, 308, 6, right), 507, 308), &first),
               0)
         << "clamped to the new right display: " << first;
-    ASSERT_EQ(std::system("xrandr --delmonitor left >/dev/null 2>&1; "
-                          "xrandr --delmonitor right >/dev/null 2>&1"),
-              0);
+    ASSERT_TRUE(JoinMonitors());
     PointAt(p.x + 1, p.y);
     PointAt(p.x, p.y);
     EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
