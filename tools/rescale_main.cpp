@@ -2,12 +2,15 @@
 // Rescales a binary PPM with one row of the filter table (default: Lanczos3).
 // With --repeat N the rescale runs N times and the last line printed is the
 // median time of the rescale call alone, in milliseconds.
+// WIDTH and HEIGHT are 1 or more, within the sizes ReadPpm reads, so that the
+// output can be rescaled again. OUT.ppm is replaced all or nothing.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,9 @@
 #include "tools/ppm.h"
 
 namespace {
+
+// Every run keeps its time for the median: this bounds that memory (8 MB).
+constexpr int kMaxRepeat = 1000000;
 
 bool ParseInt(const char* text, int& value) {
     const char* end = text + std::strlen(text);
@@ -37,8 +43,18 @@ int main(int argc, char** argv) {
     if (argc < 5) return Usage();
     int width = 0, height = 0, row = kLanczos3Row, repeat = 0;
     RescalePath path = RescalePath::Automatic;
-    if (!ParseInt(argv[3], width) || !ParseInt(argv[4], height) || width < 0 || height < 0) {
-        std::fprintf(stderr, "rescale: WIDTH and HEIGHT must be whole numbers, 0 or more\n");
+    if (!ParseInt(argv[3], width) || !ParseInt(argv[4], height) || width < 1 || height < 1) {
+        // An image without pixels could not be rescaled again: the rescale refuses
+        // such a source.
+        std::fprintf(stderr, "rescale: WIDTH and HEIGHT must be whole numbers, 1 or more\n");
+        return 2;
+    }
+    if (width > kMaxPpmSide || height > kMaxPpmSide ||
+        static_cast<long long>(width) * height > kMaxPpmPixels) {
+        std::fprintf(stderr,
+                     "rescale: output of %d x %d is too large (at most %d on a side and %lld "
+                     "pixels)\n",
+                     width, height, kMaxPpmSide, kMaxPpmPixels);
         return 2;
     }
     for (int a = 5; a < argc; ++a) {
@@ -56,13 +72,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rescale: filter row must be 0 to %d\n", kFilterCount - 1);
         return 2;
     }
-    if (repeat < 0) return Usage();
+    if (repeat < 0 || repeat > kMaxRepeat) {
+        std::fprintf(stderr, "rescale: --repeat must be 0 to %d\n", kMaxRepeat);
+        return 2;
+    }
 
     try {
         Bitmap source = ReadPpm(argv[1]);
         Bitmap destination(width, height);
         const FilterEntry& filter = FilterTable[row];
         std::vector<double> ms;
+        ms.reserve(static_cast<std::size_t>(std::max(1, repeat)));
         for (int n = 0; n < std::max(1, repeat); ++n) {
             const auto start = std::chrono::steady_clock::now();
             FilteredRescale(source, destination, filter.Kernel, filter.Support, path);
@@ -74,6 +94,12 @@ int main(int argc, char** argv) {
             std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
             std::printf("%s %d runs, median %.4f ms\n", filter.Name, repeat, ms[ms.size() / 2]);
         }
+    } catch (const std::bad_alloc&) {
+        // The source is in memory by now (ReadPpm reports its own sizes): what did
+        // not fit is the output, the rescale's work for it, or the output file's bytes.
+        std::fprintf(stderr, "rescale: output of %d x %d is too large for the memory available\n",
+                     width, height);
+        return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "rescale: %s\n", e.what());
         return 1;

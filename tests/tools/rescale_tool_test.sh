@@ -3,7 +3,8 @@
 set -u
 tool=$1
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+mounted=0
+trap 'if ((mounted)); then umount "$dir/disk"; fi; rm -rf "$dir"' EXIT
 passed=0 failed=0
 check() {  # check NAME COMMAND...
     local name=$1; shift
@@ -24,10 +25,20 @@ check "reference path gives the same file" cmp -s "$dir/out.ppm" "$dir/ref.ppm"
 out=$("$tool" "$dir/edge.ppm" "$dir/out.ppm" 7 1 --repeat 5)
 check "repeat prints the median last" grep -Eq 'median [0-9.]+ ms$' <<<"$(tail -n1 <<<"$out")"
 
-expect_error() {  # expect_error NAME MESSAGE ARGS...
+# A tool that hangs fails instead.
+run_tool() { timeout 20 "$tool" "$@"; }
+# With at most 256 MB of address space: taking memory for what a header only
+# claims fails. A sanitizer build reserves far more than that and runs unlimited.
+asan=0
+ldd "$tool" 2>/dev/null | grep -q libasan && asan=1
+run_limited() {
+    if ((asan)); then run_tool "$@"; else (ulimit -v 262144 && run_tool "$@"); fi
+}
+runner=run_tool
+expect_error() {  # expect_error NAME MESSAGE ARGS...  (runs through $runner)
     local name=$1 message=$2; shift 2
     local err rc
-    err=$("$tool" "$@" 2>&1 >/dev/null)
+    err=$("$runner" "$@" 2>&1 >/dev/null)
     rc=$?
     check "$name: non-zero exit" test $rc -ne 0
     check "$name: message" grep -qF -- "$message" <<<"$err"
@@ -46,6 +57,83 @@ printf 'P6\n1 1\n65535\n\0\0\0\0\0\0' > "$dir/deep.ppm"
 expect_error "16-bit samples" "8-bit" "$dir/deep.ppm" "$dir/o.ppm" 5 5
 expect_error "bad filter" "filter row" "$dir/edge.ppm" "$dir/o.ppm" 5 5 --filter 7
 expect_error "bad size" "WIDTH and HEIGHT" "$dir/edge.ppm" "$dir/o.ppm" 5x 5
+
+# Comments right after a number (and after the magic number), tabs and CR as white space.
+printf 'P6#magic\n4#w\n1\t#h\r\n255#maximum\n' > "$dir/comments.ppm"
+printf '\0\0\0\0\0\0\377\377\377\377\377\377' >> "$dir/comments.ppm"
+"$tool" "$dir/edge.ppm" "$dir/out.ppm" 7 1 --filter 1
+"$tool" "$dir/comments.ppm" "$dir/comments-out.ppm" 7 1 --filter 1
+check "comments after numbers: read as the plain header" cmp -s "$dir/out.ppm" "$dir/comments-out.ppm"
+printf 'P6\n4 1\n255#no end of line' > "$dir/open-comment.ppm"
+expect_error "comment running into the pixels" "bad maximum value" "$dir/open-comment.ppm" "$dir/o.ppm" 5 5
+
+# An output without pixels could not be read back and rescaled: refused, nothing written.
+expect_error "zero-width output" "WIDTH and HEIGHT must be whole numbers, 1 or more" \
+    "$dir/edge.ppm" "$dir/zero.ppm" 0 5
+expect_error "zero-height output" "WIDTH and HEIGHT must be whole numbers, 1 or more" \
+    "$dir/edge.ppm" "$dir/zero.ppm" 5 0
+check "zero-size output: no file" test ! -e "$dir/zero.ppm"
+
+# Outputs beyond what the tool reads back, or beyond the memory there is.
+expect_error "huge output" "output of 100000 x 100000 is too large" "$dir/edge.ppm" "$dir/o.ppm" 100000 100000
+expect_error "output wider than the tool reads" "output of 70000 x 2 is too large" \
+    "$dir/edge.ppm" "$dir/o.ppm" 70000 2
+runner=run_limited
+expect_error "output of more pixels than the tool reads" "output of 16385 x 16385 is too large" \
+    "$dir/edge.ppm" "$dir/o.ppm" 16385 16385
+if ((asan)); then
+    echo "SKIP output beyond the memory there is: a sanitizer build cannot run with a memory limit"
+else
+    expect_error "output beyond the memory there is" \
+        "output of 16384 x 16384 is too large for the memory available" \
+        "$dir/edge.ppm" "$dir/o.ppm" 16384 16384
+fi
+
+# Headers that claim far more pixels than the file holds: refused before memory is taken.
+printf 'P6\n30000 30000\n255\n' > "$dir/claims.ppm"
+printf '%048d' 0 >> "$dir/claims.ppm"
+expect_error "30000 x 30000 header" "30000 x 30000 is too large (at most 268435456 pixels)" \
+    "$dir/claims.ppm" "$dir/o.ppm" 5 5
+printf 'P6\n16000 16000\n255\n' > "$dir/claims.ppm"
+printf '%048d' 0 >> "$dir/claims.ppm"
+expect_error "16000 x 16000 header, 48 bytes" "file ends before the last pixel" \
+    "$dir/claims.ppm" "$dir/o.ppm" 5 5
+mkfifo "$dir/in.fifo"
+cat "$dir/claims.ppm" > "$dir/in.fifo" &
+expect_error "16000 x 16000 header, 48 bytes, from a pipe" "file ends before the last pixel" \
+    "$dir/in.fifo" "$dir/o.ppm" 5 5
+wait
+runner=run_tool
+cat "$dir/edge.ppm" > "$dir/in.fifo" &
+run_tool "$dir/in.fifo" "$dir/pipe-out.ppm" 7 1 --filter 1
+check "a whole image from a pipe" cmp -s "$dir/out.ppm" "$dir/pipe-out.ppm"
+wait
+
+# --repeat keeps every time for the median: absurd counts are refused at once.
+expect_error "absurd repeat" "--repeat must be 0 to 1000000" "$dir/edge.ppm" "$dir/o.ppm" 7 1 --repeat 2000000000
+expect_error "negative repeat" "--repeat must be 0 to 1000000" "$dir/edge.ppm" "$dir/o.ppm" 7 1 --repeat -1
+
+# The output is replaced all or nothing, and only when it is a regular file.
+expect_error "output in a missing folder" "No such file or directory" "$dir/edge.ppm" "$dir/none/o.ppm" 7 1
+mkfifo "$dir/out.fifo"
+expect_error "output is a FIFO" "not a regular file" "$dir/edge.ppm" "$dir/out.fifo" 7 1
+check "output is a FIFO: still a FIFO" test -p "$dir/out.fifo"
+if [[ $(id -u) -ne 0 ]]; then
+    echo "SKIP full disk: mounting a small tmpfs needs root"
+elif ! mkdir "$dir/disk" || ! mount -t tmpfs -o size=12k tmpfs "$dir/disk" 2>/dev/null; then
+    echo "SKIP full disk: cannot mount a tmpfs here"
+else
+    mounted=1
+    cp "$dir/out.ppm" "$dir/disk/old.ppm"
+    read -r free block < <(stat -f -c '%a %S' "$dir/disk")
+    # Leave one block free; a 40 x 40 output (4811 bytes) needs two.
+    yes | head -c $(((free - 1) * block)) > "$dir/disk/filler"
+    expect_error "full disk" "old.ppm: No space left on device" "$dir/edge.ppm" "$dir/disk/old.ppm" 40 40
+    check "full disk: the old output is kept" cmp -s "$dir/out.ppm" "$dir/disk/old.ppm"
+    check "full disk: no temporary file left" test "$(ls -A "$dir/disk" | tr '\n' ' ')" = "filler old.ppm "
+    run_tool "$dir/edge.ppm" "$dir/disk/old.ppm" 20 20
+    check "full disk: an output that fits is written" test "$(head -c 9 "$dir/disk/old.ppm" | tr '\n' ' ')" = "P6 20 20 "
+fi
 
 echo "$passed passed, $failed failed"
 exit $((failed > 0))
