@@ -17,9 +17,13 @@ namespace vistrel::testing {
 
 class SettingsSandbox {
   public:
-    SettingsSandbox() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir_.path());
+    // The user's configuration folder ($XDG_CONFIG_HOME) is the sandbox's while it lives.
+    SettingsSandbox() : old_(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
     }
+    ~SettingsSandbox() { qputenv("XDG_CONFIG_HOME", old_); }
+    SettingsSandbox(const SettingsSandbox&) = delete;
+    SettingsSandbox& operator=(const SettingsSandbox&) = delete;
     bool Valid() const { return dir_.isValid(); }
     std::string Home() const { return dir_.path().toStdString(); }
     std::string Folder() const { return Home() + "/Orbanite"; }
@@ -45,6 +49,7 @@ class SettingsSandbox {
     }
 
   private:
+    QByteArray old_;
     QTemporaryDir dir_;
 };
 
