@@ -1,6 +1,7 @@
 #include "mag/capture_pass.h"
 
 #include <cstring>
+#include <new>
 
 namespace vistrel {
 namespace {
@@ -22,6 +23,36 @@ PassGeometry CapturePass::Geometry(Point pointer, int width, int height, int mag
 
 CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
                                      const MagnifierState& state) {
+    // A view the memory cannot hold says so in the view; the program goes on, and
+    // a smaller view works again.
+    try {
+        Result r = RunOrThrow(pointer, width, height, state);
+        outOfMemory_ = false;
+        return r;
+    } catch (const std::bad_alloc&) {
+        ReleasePictures();
+        outOfMemory_ = true;
+        return {RenderResult::CaptureFailed, screen_.PixelColour(pointer), false};
+    }
+}
+
+void CapturePass::ResizeView(int width, int height) {
+    try {
+        view_.SetSize(width, height);
+    } catch (const std::bad_alloc&) {
+        ReleasePictures();
+        outOfMemory_ = true;
+    }
+}
+
+void CapturePass::ReleasePictures() {
+    source_ = Bitmap();
+    view_ = Bitmap();
+    shown_ = Bitmap();
+}
+
+CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height,
+                                            const MagnifierState& state) {
     const PassGeometry g = Geometry(pointer, width, height, state.MagCode);
     Result r{CaptureSource(screen_, g, source_), 0, false};
     // The read-out, before anything is zoomed.

@@ -26,18 +26,25 @@ class CapturePass {
 
     // The view bitmap: what the view shows and Ctrl+C copies.
     const Bitmap& View() const { return view_; }
-    void ResizeView(int width, int height) { view_.SetSize(width, height); }
+    // Keeps the view bitmap at the view's size (an empty one when memory runs out).
+    void ResizeView(int width, int height);
     // Paints the whole view in one colour (red in the low byte).
     void FillView(std::uint32_t colour);
     // The unmagnified source area a pass would read around `pointer` now.
     Bitmap Unmagnified(Point pointer, int width, int height, int magCode);
-    // Why the screen cannot be read, after a failed pass.
-    std::string Problem() const { return screen_.Problem(); }
+    // Why the last pass failed: the screen cannot be read, or there was not memory
+    // enough for its pictures.
+    std::string Problem() const { return outOfMemory_ ? kOutOfMemory : screen_.Problem(); }
+    static constexpr const char* kOutOfMemory = "There is not enough memory for a view this large.";
 
   private:
     PassGeometry Geometry(Point pointer, int width, int height, int magCode);
 
+    Result RunOrThrow(Point pointer, int width, int height, const MagnifierState& state);
+    void ReleasePictures();
+
     ScreenServices& screen_;
+    bool outOfMemory_ = false;
     Bitmap source_;  // the screen area of the current pass
     Bitmap view_;    // kept at the view's size
     Bitmap shown_;   // the picture the view last showed

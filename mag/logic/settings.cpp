@@ -2,6 +2,7 @@
 
 #include "mag/logic/form_layout.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace vistrel {
@@ -52,12 +53,25 @@ void LoadSettings(RegistryStore& store, Settings& settings) {
     }
 }
 
-void CheckPosition(Settings& settings, int screenWidth, int screenHeight) {
-    if (settings[kLeft] > screenWidth - 50 || settings[kTop] > screenHeight - 50 ||
-        settings[kTop] < 0) {
-        settings[kTop] = 0;
-        settings[kLeft] = 0;
-    }
+void CheckPosition(Settings& settings, const std::vector<Rect>& monitors) {
+    // In 64 bits: stored values reach the ends of the 32-bit range.
+    const std::int64_t left = settings[kLeft], top = settings[kTop];
+    for (const Rect& m : monitors)
+        if (left <= std::int64_t(m.right) - 50 && top <= std::int64_t(m.bottom) - 50 &&
+            top >= m.top)
+            return;
+    settings[kTop] = 0;
+    settings[kLeft] = 0;
+}
+
+void ClampSizeToDesktop(Settings& settings, const std::vector<Rect>& monitors) {
+    if (monitors.empty()) return;
+    Rect desktop = monitors.front();
+    for (const Rect& m : monitors)
+        desktop = {std::min(desktop.left, m.left), std::min(desktop.top, m.top),
+                   std::max(desktop.right, m.right), std::max(desktop.bottom, m.bottom)};
+    settings[kWidth] = std::min(settings[kWidth], desktop.Width());
+    settings[kHeight] = std::min(settings[kHeight], desktop.Height());
 }
 
 Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
@@ -69,8 +83,8 @@ Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& disp
     } catch (const StoreError& e) {
         error = e.what();
     }
-    const Rect primary = displays.empty() ? Rect{0, 0, 1024, 768} : displays.front();
-    CheckPosition(s, primary.Width(), primary.Height());
+    CheckPosition(s, displays);
+    ClampSizeToDesktop(s, displays);
     if (!IsMagCode(s[kMagnification])) s[kMagnification] = DefaultSetting(kMagnification);
     return s;
 }

@@ -60,15 +60,22 @@ bool ParseInt32(const std::string& text, std::int32_t& value);
 // value that is not a string throws StoreError, keeping what was loaded before it.
 void LoadSettings(RegistryStore& store, Settings& settings);
 
-// Brings the window back to 0, 0 when its stored position is off the screen:
-// Left beyond width - 50, Top beyond height - 50, or Top above 0.
-void CheckPosition(Settings& settings, int screenWidth, int screenHeight);
+// Brings the window back to 0, 0 unless its stored position is on a monitor:
+// for at least one monitor, Left at most its right edge - 50, Top at most its
+// bottom edge - 50 and Top not above its top edge (Left is never tested against
+// a left edge). With one monitor at 0, 0 that is: Left beyond width - 50, Top
+// beyond height - 50, or Top above 0 resets the position.
+void CheckPosition(Settings& settings, const std::vector<Rect>& monitors);
+
+// Keeps the stored size within the desktop (the smallest rectangle holding every
+// monitor), so that a huge stored size cannot exhaust the memory.
+void ClampSizeToDesktop(Settings& settings, const std::vector<Rect>& monitors);
 
 // What the window starts with, decided once: the stored values over the defaults,
-// the position check against the primary display (the first of `displays`), and
-// an unknown zoom code replaced by the default. A value the store cannot read
-// stops the load there (the values before it stay) and its message is returned
-// in `error`; otherwise `error` is left empty.
+// the position check and the size clamp against the monitors (`displays`, the
+// primary first), and an unknown zoom code replaced by the default. A value the
+// store cannot read stops the load there (the values before it stay) and its
+// message is returned in `error`; otherwise `error` is left empty.
 Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
                              std::string& error);
 

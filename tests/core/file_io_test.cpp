@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/file_io.h"
+#include "tests/support/small_disk.h"
 
 namespace vistrel {
 namespace {
@@ -295,7 +296,7 @@ TEST_F(FileIoTest, WriteReplacesTheContentsAndKeepsThePermissionBits) {
         {0, 70000, 0604},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << c.oldSize << " -> " << c.newSize << " bytes, mode 0" << std::oct << c.mode);
         Put(At("file"), Pattern(c.oldSize, 7));
         ASSERT_EQ(::chmod(At("file").c_str(), c.mode), 0);
@@ -310,7 +311,7 @@ TEST_F(FileIoTest, WriteReplacesTheContentsAndKeepsThePermissionBits) {
 
 TEST_F(FileIoTest, NewFilesGet0644LessTheUmask) {
     for (mode_t mask : {022, 077, 002}) {
-        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        SCOPED_TRACE(::testing::Message() << "umask 0" << std::oct << mask);
         const mode_t old = ::umask(mask);
         std::string error;
         const std::string path = At("new" + std::to_string(mask));
@@ -496,41 +497,11 @@ TEST_F(FileIoTest, AnUnreadableFileIsRefused) {
     EXPECT_EQ(read.error, "Permission denied");
 }
 
-// A tmpfs of the given size mounted on a folder; unmounted when it goes.
-class SmallDisk {
-  public:
-    SmallDisk(const std::string& dir, const char* size) : dir_(dir) {
-        const std::string options = std::string("size=") + size + ",mode=0755";
-        if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0)
-            mounted_ = true;
-        else
-            error_ = std::strerror(errno);
-    }
-    ~SmallDisk() {
-        if (mounted_ && ::umount2(dir_.c_str(), 0) != 0) ::umount2(dir_.c_str(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool Mounted() const { return mounted_; }
-    const std::string& Error() const { return error_; }
-    // Free blocks and their size.
-    std::pair<std::size_t, std::size_t> Free() const {
-        struct statvfs st {};
-        EXPECT_EQ(::statvfs(dir_.c_str(), &st), 0);
-        return {static_cast<std::size_t>(st.f_bavail), static_cast<std::size_t>(st.f_bsize)};
-    }
-
-  private:
-    std::string dir_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 TEST_F(FileIoTest, AFullDiskKeepsTheOldFile) {
     if (!IsRoot()) GTEST_SKIP() << "mounting a small tmpfs needs root";
     const std::string disk = At("disk");
     ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
-    SmallDisk mount(disk, "12k");
+    testing::SmallDisk mount(disk, "12k");
     if (!mount.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << mount.Error();
 
     // The old file takes one block; a filler leaves exactly one block free.

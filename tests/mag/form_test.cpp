@@ -233,6 +233,36 @@ TEST_F(Form, ClickingTheCheckedZoomButtonChangesNothing) {
     EXPECT_EQ(form->State().MagCode, 3);
 }
 
+TEST_F(Form, APictureTooLargeForTheMemorySaysSoAndThePassesGoOn) {
+    auto form = Make();
+    form->show();
+    screen_.outOfMemory = true;
+    EXPECT_NO_THROW(form->GrabScreen(300, 200));
+    EXPECT_EQ(form->Ui().Image1->Message(), CapturePass::kOutOfMemory);
+    EXPECT_EQ(form->Ui().xyLabel->text(), "300, 200") << "the read-outs go on";
+    screen_.outOfMemory = false;
+    form->GrabScreen(300, 200);
+    EXPECT_TRUE(form->Ui().Image1->Message().isEmpty());
+    EXPECT_EQ(form->ViewBitmap().Width(), form->Ui().Image1->width());
+}
+
+TEST_F(Form, AHugeStoredSizeIsClampedToTheDesktopAndSavedSo) {
+    screen_.displays = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+    for (const char* file :
+         {"Width=2147483647\n", "Height=16777216\n", "Width=30000\nHeight=30000\n"}) {
+        StoreSettings(file);
+        {
+            auto form = Make();
+            form->show();
+            EXPECT_LE(form->frameGeometry().width(), 2048) << file;
+            EXPECT_LE(form->frameGeometry().height(), 768) << file;
+        }
+        const auto stored = rig_.settings.Stored();
+        EXPECT_LE(std::stoll(stored.at("Width")), 2048) << file;
+        EXPECT_LE(std::stoll(stored.at("Height")), 768) << file;
+    }
+}
+
 TEST_F(Form, AtNarrowWidthsTheCheckBoxesHideThePositionReadoutBeneathThem) {
     auto form = Make();
     form->show();

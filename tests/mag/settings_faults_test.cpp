@@ -11,9 +11,18 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 
 #include "core/registry_store.h"
@@ -21,6 +30,8 @@
 #include "mag/logic/settings.h"
 #include "tests/support/form_rig.h"
 #include "tests/support/modal_watch.h"
+#include "tests/support/small_disk.h"
+#include "tests/support/stderr_capture.h"
 
 namespace vistrel {
 namespace {
@@ -157,6 +168,106 @@ TEST_F(SettingsFaults, FullDiskDuringTheSaveKeepsThePreviousFile) {
     QFile f(File());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "the old file is intact";
+}
+
+// Things that are no settings file at the settings path: a load takes the
+// defaults at once (a FIFO never blocks it), a save replaces nothing and says why
+// on standard error, once.
+TEST_F(SettingsFaults, NoFileAtTheSettingsPathIsEverReadOrReplaced) {
+    const std::string path = File().toStdString();
+    const std::string elsewhere = rig_.settings.Home() + "/elsewhere";
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void()> make;
+        mode_t type;  // what must still be at the end of the path afterwards
+    } cases[] = {
+        {"a FIFO", false, [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, S_IFIFO},
+        {"a folder", false, [&] { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, S_IFDIR},
+        {"a character device", true,
+         [&] { ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, ::makedev(1, 5)), 0); }, S_IFCHR},
+        {"a link to a character device", true,
+         [&] {
+             ASSERT_EQ(::mknod(elsewhere.c_str(), S_IFCHR | 0600, ::makedev(1, 5)), 0);
+             ASSERT_EQ(::symlink(elsewhere.c_str(), path.c_str()), 0);
+         },
+         S_IFCHR},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root) continue;  // only root may make device nodes
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(elsewhere);
+        c.make();
+        Settings s;
+        EXPECT_NO_THROW(LoadSettings(*store_, s)) << c.what;
+        EXPECT_EQ(s.values, Settings().values) << c.what;
+        testing::StderrCapture err;
+        s[kMagnification] = 30;
+        EXPECT_NO_THROW(SaveSettings(*store_, s)) << c.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.what;
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what << " was replaced";
+        if (c.type == S_IFCHR) {
+            EXPECT_EQ(st.st_rdev, ::makedev(1, 5)) << c.what;
+        }
+        const std::string said = err.Text();
+        EXPECT_NE(said.find(path), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("not a regular file"), std::string::npos) << c.what << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+    }
+}
+
+TEST_F(SettingsFaults, ALinkToARegularFileIsFollowedAndStaysALink) {
+    const std::string target = rig_.settings.Home() + "/dotfiles-Tavorix.ini";
+    std::ofstream(target) << "[General]\nMagnification=12\n\n[Other]\nKept=yes\n";
+    ASSERT_EQ(::symlink(target.c_str(), File().toStdString().c_str()), 0);
+    Settings s;
+    LoadSettings(*store_, s);
+    EXPECT_EQ(s[kMagnification], 12);
+    s[kMagnification] = 24;
+    SaveSettings(*store_, s);
+    EXPECT_TRUE(std::filesystem::is_symlink(File().toStdString()));
+    Settings back;
+    LoadSettings(*store_, back);
+    EXPECT_EQ(back[kMagnification], 24);
+    std::ifstream in(target);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("[Other]\nKept=yes"), std::string::npos) << text;
+}
+
+// A real full disk: the settings folder on a small tmpfs, nearly full.
+TEST_F(SettingsFaults, AFullDiskKeepsTheStoredFileAndSaysWhy) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    testing::SmallDisk disk(Folder().toStdString(), "12k");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Error();
+    // Old settings in one block, a comment filling it nearly up, so that the new
+    // file with all eight values needs a second block, which is not there.
+    const std::size_t block = disk.Free().second;
+    const std::string before =
+        "; " + std::string(block - 60, 'c') + "\n[General]\nMagnification=12\nLeft=40\n";
+    ASSERT_LE(before.size(), block);
+    WriteBytes(before);
+    std::ofstream(Folder().toStdString() + "/filler")
+        << std::string((disk.Free().first - 1) * block, 'f');
+    ASSERT_EQ(disk.Free().first, 1u);
+    Settings s;
+    LoadSettings(*store_, s);
+    s[kMagnification] = 24;
+    testing::StderrCapture err;
+    try {
+        SaveSettings(*store_, s);
+        ADD_FAILURE() << "the save reported success";
+    } catch (const StoreError& e) {
+        EXPECT_STREQ(e.what(), "Failed to set data for 'OnTop'");
+    }
+    EXPECT_EQ(rig_.settings.ReadBytes(), before) << "the stored file changed";
+    EXPECT_NE(err.Text().find("No space left on device"), std::string::npos) << err.Text();
+    std::size_t names = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(Folder().toStdString()))
+        ++names;
+    EXPECT_EQ(names, 2u) << "a temporary file was left behind";
 }
 
 TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {

@@ -82,18 +82,53 @@ TEST_F(SettingsFile, ValueOfAnotherTypeStopsTheLoadKeepingWhatCameBefore) {
     EXPECT_EQ(s[kWidth], 544);  // after the bad value: still the default
 }
 
-TEST_F(SettingsFile, PositionCheckOn1024x768) {
+TEST(PositionCheck, OneMonitorAndSeveral) {
+    const std::vector<Rect> one = {{0, 0, 1024, 768}};
+    // A 1920 x 1080 primary with a 1280 x 1024 monitor to its right, lower down.
+    const std::vector<Rect> two = {{0, 0, 1920, 1080}, {1920, 200, 3200, 1224}};
     const struct {
+        const char* what;
+        const std::vector<Rect>& monitors;
         int left, top, wantLeft, wantTop;
-    } cases[] = {{974, 100, 974, 100}, {975, 100, 0, 0}, {100, 718, 100, 718},
-                 {100, 719, 0, 0},     {100, -1, 0, 0},  {-300, 100, -300, 100}};
+    } cases[] = {
+        {"Left 974 passes", one, 974, 100, 974, 100},
+        {"Left 975 resets", one, 975, 100, 0, 0},
+        {"Top 718 passes", one, 100, 718, 100, 718},
+        {"Top 719 resets", one, 100, 719, 0, 0},
+        {"Top -1 resets", one, 100, -1, 0, 0},
+        {"Left -300 passes: no left edge", one, -300, 100, -300, 100},
+        {"on the right monitor", two, 2500, 600, 2500, 600},
+        {"right monitor's last places", two, 3150, 1174, 3150, 1174},
+        {"beyond the right monitor", two, 3151, 600, 0, 0},
+        {"above the right monitor, right of the primary", two, 2500, 100, 0, 0},
+        {"on the primary below the right one's top", two, 1500, 100, 1500, 100},
+        {"extreme values", one, 2147483647, -2147483647 - 1, 0, 0},
+    };
     for (const auto& c : cases) {
         Settings s;
         s[kLeft] = c.left, s[kTop] = c.top;
-        CheckPosition(s, 1024, 768);
-        EXPECT_EQ(s[kLeft], c.wantLeft) << c.left << "," << c.top;
-        EXPECT_EQ(s[kTop], c.wantTop) << c.left << "," << c.top;
-        EXPECT_EQ(s[kWidth], 544);
+        CheckPosition(s, c.monitors);
+        EXPECT_EQ(s[kLeft], c.wantLeft) << c.what;
+        EXPECT_EQ(s[kTop], c.wantTop) << c.what;
+        EXPECT_EQ(s[kWidth], 544) << c.what;
+    }
+}
+
+TEST(SizeClamp, HugeStoredSizesShrinkToTheDesktop) {
+    const std::vector<Rect> two = {{0, 0, 1920, 1080}, {1920, 200, 3200, 1224}};
+    const struct {
+        int width, height, wantWidth, wantHeight;
+    } cases[] = {{2147483647, 429, 3200, 429},
+                 {544, 16777216, 544, 1224},
+                 {30000, 30000, 3200, 1224},
+                 {3200, 1224, 3200, 1224},
+                 {-5, 100, -5, 100}};  // the window's minimum takes care of these
+    for (const auto& c : cases) {
+        Settings s;
+        s[kWidth] = c.width, s[kHeight] = c.height;
+        ClampSizeToDesktop(s, two);
+        EXPECT_EQ(s[kWidth], c.wantWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(s[kHeight], c.wantHeight) << c.width << "x" << c.height;
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <new>
 
 #include "platform/clipboard.h"
 #include "platform/screen_services.h"
@@ -16,6 +17,7 @@ class FakeScreen : public ScreenServices {
     Point cursor{512, 384};
     std::vector<Rect> displays{{0, 0, 1024, 768}};
     bool broken = false;
+    bool outOfMemory = false;  // a capture fails to allocate its picture
     int cursorReads = 0;
     int captures = 0;
     Rect lastCapture;
@@ -40,6 +42,7 @@ class FakeScreen : public ScreenServices {
         ++captures;
         lastCapture = area;
         if (broken) return false;
+        if (outOfMemory) throw std::bad_alloc();
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
         for (int y = 0; y < area.Height(); ++y)
