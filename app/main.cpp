@@ -6,10 +6,27 @@
 #include <malloc.h>
 #endif
 
+#include <cstdlib>
+#include <functional>
+
+#include "app/quit_on_signal.h"
 #include "core/registry_store.h"
 #include "mag/mag.h"
 #include "platform/clipboard.h"
 #include "platform/screen_services.h"
+
+namespace {
+
+// Saves the settings when the program ends before its window could: the display
+// went away (Xlib's handler, or Qt's own connection ending the program with
+// exit()). Empty while no window lives.
+std::function<void()> saveBeforeAnEarlyEnd;
+
+void SaveBeforeAnEarlyEnd() {
+    if (auto save = std::exchange(saveBeforeAnEarlyEnd, nullptr)) save();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
@@ -35,8 +52,26 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         vistrel::TForm1 form({*screen, *store, *clipboard, *stacking});
+        saveBeforeAnEarlyEnd = [&form] {
+            try {
+                form.writeregistry();
+            } catch (...) {  // said on standard error by the store; nothing to show it on
+            }
+        };
+        vistrel::SetBeforeDisplayLossExit(SaveBeforeAnEarlyEnd);
+        std::atexit(SaveBeforeAnEarlyEnd);
+        // A logout or kill ends the program as Esc does, and so does a session
+        // manager's quit; a session manager's request to save is a save.
+        vistrel::QuitOnSignal quitOnSignal([&form] { form.Terminate(); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] {
+            try {
+                form.writeregistry();
+            } catch (...) {
+            }
+        });
         form.show();
         result = QApplication::exec();
+        saveBeforeAnEarlyEnd = nullptr;  // the window saves as it goes
     }
     return result;
 }

@@ -4,10 +4,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "platform/screen_services.h"
 
 namespace vistrel {
+
+namespace {
+std::function<void()> beforeDisplayLossExit;
+}
+
+void SetBeforeDisplayLossExit(std::function<void()> work) {
+    beforeDisplayLossExit = std::move(work);
+}
+
+void RunBeforeDisplayLossExit() {
+    if (auto work = std::exchange(beforeDisplayLossExit, nullptr)) work();
+}
 
 std::unique_ptr<ScreenServices> CreateScreenServices() {
     const char* forced = std::getenv("VISTREL_SCREEN");

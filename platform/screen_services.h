@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ class ScreenServices {
     // Backend name, for messages and tests ("x11", "qt", ...).
     virtual const char* Name() const = 0;
 };
+
+// What must be done before the program ends because the display went away
+// (saving the settings, which needs no display). Runs at most once.
+void SetBeforeDisplayLossExit(std::function<void()> work);
+void RunBeforeDisplayLossExit();
 
 // The backend for this session: VISTREL_SCREEN=x11|qt forces one; otherwise X11
 // where Qt runs on xcb, and the portable Qt backend elsewhere.

@@ -22,5 +22,5 @@ check platform core platform
 check about core platform about
 check mag core resample mag platform about
 check tools core resample tools
-check app core mag platform about
+check app core mag platform about app
 exit $failed

@@ -1,6 +1,8 @@
 // Real key presses on the real program, the real X clipboard read back with xclip.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QSettings>
 
 #include "resample/filters.h"
@@ -113,6 +115,20 @@ TEST_F(Keys, EscapeEndsTheProgramAndSavesAllEightValues) {
     EXPECT_EQ(stored.value("Top").toString(), "560");
     EXPECT_EQ(stored.value("Width").toString(), "544");
     EXPECT_EQ(stored.value("Height").toString(), "429");
+}
+
+// A logout or kill ends the program as Esc does: through the normal shutdown,
+// which saves what the session changed.
+TEST_F(Keys, EndingSignalsSaveTheSessionsChanges) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        StartWith("Interpolate=0\n");
+        Key("i");  // ticks "Interpolate"
+        ASSERT_EQ(::kill(program_->pid(), signal), 0);
+        EXPECT_EQ(program_->Wait(std::chrono::seconds(5)), 0) << "signal " << signal;
+        QSettings stored(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("Interpolate").toString(), "1") << "signal " << signal;
+        EXPECT_EQ(stored.childKeys().size(), 8) << "signal " << signal;
+    }
 }
 
 }  // namespace
