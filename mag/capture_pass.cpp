@@ -1,10 +1,16 @@
 #include "mag/capture_pass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "platform/release_memory.h"
+
 namespace vistrel {
 namespace {
+
+// A shrink by this many pixels or more gives the freed memory back at once.
+constexpr std::size_t kTrimPixels = 1 << 20;
 
 bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -37,6 +43,15 @@ CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
 }
 
 void CapturePass::ResizeView(int width, int height) {
+    const std::size_t before = std::size_t(view_.Width()) * std::size_t(view_.Height());
+    const std::size_t after = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (after < before) {
+        // The copy of the last picture would keep the larger storage: let it go,
+        // and give a large shrink's memory back to the system.
+        shown_ = Bitmap();
+        source_ = Bitmap();
+        if (before - after > kTrimPixels) ReleaseFreeMemory();
+    }
     try {
         view_.SetSize(width, height);
     } catch (const std::bad_alloc&) {

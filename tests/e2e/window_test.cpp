@@ -4,7 +4,9 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdio>
 
+#include "tests/support/process_stats.h"
 #include "tests/support/program_fixture.h"
 
 namespace vistrel::e2e {
@@ -119,6 +121,26 @@ TEST_F(Managed, TheAboutDialogIsCentredByItsWholeFrame) {
     EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
     x_->Focus(about);
     x_->PressKey("Escape");
+}
+
+// A very large window and back: the program gives the big pictures' memory back.
+TEST_F(Managed, MemoryComesBackAfterAVeryLargeWindow) {
+    StoreSettings("Left=100\nTop=80\nInterpolate=1\nMagnification=4\n");
+    ASSERT_TRUE(Start());
+    PointAt(600, 500);
+    Settle(500);
+    const long before = testing::ResidentKb(program_->pid());
+    x_->ResizeWindow(window_, 5000, 5000);
+    Settle(1500);
+    const long large = testing::ResidentKb(program_->pid());
+    x_->ResizeWindow(window_, 544 - 2, 429 - 2);  // near its first size, so it changes
+    Settle(1500);
+    const long after = testing::ResidentKb(program_->pid());
+    std::printf("resident memory: %ld kB, %ld kB at 5000 x 5000, %ld kB after\n", before, large,
+                after);
+    ASSERT_GT(large, before + 50 * 1024) << "the large window did not take effect";
+    EXPECT_LE(after, before + 10 * 1024);
+    EXPECT_TRUE(program_->Running());
 }
 
 }  // namespace

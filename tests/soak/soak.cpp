@@ -20,33 +20,16 @@
 #include <vector>
 
 #include "mag/logic/form_layout.h"
+#include "tests/support/process_stats.h"
 #include "tests/support/program_session.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
+using vistrel::testing::CpuTicks;
+using vistrel::testing::ResidentKb;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-long ResidentKb(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-
-long CpuTicks(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string f;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14) utime = std::stol(f);
-        if (i == 15) stime = std::stol(f);
-    }
-    return utime + stime;
-}
 
 // Median of kWindow-or-fewer samples from `from`.
 long Median(std::vector<long> samples, std::size_t from) {
