@@ -61,6 +61,7 @@ void CapturePass::ResizeView(int width, int height) {
 }
 
 void CapturePass::ReleasePictures() {
+    lastDrawn_.reset();
     source_ = Bitmap();
     view_ = Bitmap();
     shown_ = Bitmap();
@@ -69,6 +70,12 @@ void CapturePass::ReleasePictures() {
 CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height,
                                             const MagnifierState& state) {
     const PassGeometry g = Geometry(pointer, width, height, state.MagCode);
+    // The same pass over a screen area the display says is unchanged would draw
+    // the same picture and read the same colour: it is skipped.
+    const Inputs inputs{pointer, width, height, state.MagCode, state.InterpolateOn, state.CursorOn};
+    if (lastDrawn_ == inputs && screen_.Unchanged(g.SourceRect))
+        return {RenderResult::Drawn, lastColour_, false};
+    lastDrawn_.reset();
     Result r{CaptureSource(screen_, g, source_), 0, false};
     // The read-out, before anything is zoomed.
     r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
@@ -81,6 +88,8 @@ CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height
     // repainting it would change no pixel, so only changes are reported.
     r.viewChanged = !SamePixels(view_, shown_);
     if (r.viewChanged) shown_ = view_;
+    // Only a colour read from the pass's own picture is as fresh as the picture.
+    if (g.SourceRect.Contains(pointer)) lastDrawn_ = inputs, lastColour_ = r.colour;
     return r;
 }
 

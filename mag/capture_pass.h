@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "core/bitmap.h"
 #include "mag/logic/magnifier_state.h"
@@ -43,8 +44,19 @@ class CapturePass {
     Result RunOrThrow(Point pointer, int width, int height, const MagnifierState& state);
     void ReleasePictures();
 
+    // What a pass was asked for; a pass asked the same over an unchanged screen
+    // gives the same picture.
+    struct Inputs {
+        Point pointer;
+        int width, height, magCode;
+        bool interpolate, cursor;
+        bool operator==(const Inputs&) const = default;
+    };
+
     ScreenServices& screen_;
     bool outOfMemory_ = false;
+    std::optional<Inputs> lastDrawn_;  // the last pass drawn in full, if it can be repeated
+    std::uint32_t lastColour_ = 0;
     Bitmap source_;  // the screen area of the current pass
     Bitmap view_;    // kept at the view's size
     Bitmap shown_;   // the picture the view last showed

@@ -203,8 +203,12 @@ void TForm1::GrabScreen(int x, int y) {
 }
 
 void TForm1::ShowReadouts(std::uint32_t colour, Point pointer) {
-    ui_.rgblabel->setText(QString::fromStdString(ColourText(colour, state_.HexMode)));
-    ui_.rgblabel->adjustSize();
+    // A pass at rest changes nothing here: only changed texts are laid out again.
+    const QString text = QString::fromStdString(ColourText(colour, state_.HexMode));
+    if (text != ui_.rgblabel->text()) {
+        ui_.rgblabel->setText(text);
+        ui_.rgblabel->adjustSize();
+    }
     const QColor swatch = AsQColor(colour);
     if (ui_.colpanel->palette().color(QPalette::Window) != swatch) {
         QPalette p = ui_.colpanel->palette();

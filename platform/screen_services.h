@@ -30,6 +30,13 @@ class ScreenServices {
     // cannot be read at all; `Problem()` then says why.
     virtual bool Capture(const Rect& area, Bitmap& image) = 0;
     virtual std::string Problem() const { return {}; }
+    // True when no pixel of `area` can have changed since the last Capture, which
+    // read exactly `area`: the display has said so. A backend that cannot know
+    // says false, and every pass reads the screen again.
+    virtual bool Unchanged(const Rect& area) {
+        (void)area;
+        return false;
+    }
     // Backend name, for messages and tests ("x11", "qt", ...).
     virtual const char* Name() const = 0;
 };

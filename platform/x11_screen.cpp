@@ -1,9 +1,10 @@
 // Screen services over Xlib: MIT-SHM capture into a segment reused from pass to
-// pass (plain XGetImage where shared memory is not offered), XQueryPointer, and
-// RandR monitors.
+// pass (plain XGetImage where shared memory is not offered), XQueryPointer,
+// RandR monitors, and the Damage extension's reports of what changed on screen.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -54,9 +55,17 @@ class X11Screen final : public ScreenServices {
         XWindowAttributes a{};
         XGetWindowAttributes(display_, root_, &a);
         rootRect_ = {0, 0, a.width, a.height};
+        // Every drawing on the screen is reported as a rectangle, so a pass over a
+        // screen that did not change can be skipped. VISTREL_NO_DAMAGE=1 turns it
+        // off, to compare.
+        int damageError = 0;
+        if (XDamageQueryExtension(display_, &damageEvent_, &damageError) == True &&
+            std::getenv("VISTREL_NO_DAMAGE") == nullptr)
+            damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
     }
 
     ~X11Screen() override {
+        if (damage_) XDamageDestroy(display_, damage_);
         ReleaseShm();
         XCloseDisplay(display_);
     }
@@ -133,7 +142,15 @@ class X11Screen final : public ScreenServices {
         problem_.clear();
         CopyInto(shot, visible.left - area.left, visible.top - area.top, image);
         if (!shared) XDestroyImage(shot);
+        // From here on, a drawing that touches the area is reported and undoes this.
+        captured_ = area;
+        capturedStill_ = damage_ != 0;
         return true;
+    }
+
+    bool Unchanged(const Rect& area) override {
+        TakeEvents();  // the reports of everything drawn before the last request
+        return capturedStill_ && area == captured_;
     }
 
   private:
@@ -142,12 +159,16 @@ class X11Screen final : public ScreenServices {
         while (XPending(display_) > 0) {
             XEvent e;
             XNextEvent(display_, &e);
-            if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
+            if (damage_ && e.type == damageEvent_ + XDamageNotify) {
+                const XRectangle& d = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
+                const Rect drawn{d.x, d.y, d.x + d.width, d.y + d.height};
+                if (!drawn.Intersected(captured_).Empty()) capturedStill_ = false;
+            } else if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
                 rootRect_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
-                monitorsKnown_ = false;
+                monitorsKnown_ = capturedStill_ = false;
             } else if (hasRandr_ && e.type >= randrEvent_ && e.type <= randrEvent_ + RRNotify) {
                 XRRUpdateConfiguration(&e);
-                monitorsKnown_ = false;
+                monitorsKnown_ = capturedStill_ = false;
             }
         }
     }
@@ -260,6 +281,10 @@ class X11Screen final : public ScreenServices {
     bool monitorsKnown_ = false;
     std::vector<Rect> monitors_;
     std::string problem_;
+    Damage damage_ = 0;  // none where the server has no Damage extension
+    int damageEvent_ = 0;
+    Rect captured_{};             // the area of the last capture
+    bool capturedStill_ = false;  // nothing was drawn on it since
 };
 
 }  // namespace

@@ -119,6 +119,31 @@ TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
     }
 }
 
+// The program rests while nothing changes under a still pointer; a window drawn
+// there then still shows in the view at once.
+TEST_F(Capture, ADrawingUnderAStillPointerReachesTheView) {
+    StartAt();
+    const Point p{300, 300};
+    PointAt(p.x, p.y);
+    Settle(300);
+    const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
+    x_->CreateWindow("a white window", {p.x - 20, p.y - 20, p.x + 20, p.y + 20});
+    const Bitmap now = x_->Grab(source);  // the screen with the window on it
+    ASSERT_EQ(Rgb(now, p.x - source.left, p.y - source.top), 0xffffffu);
+    Bitmap expected(507, 308);
+    for (int j = 0; j < 308; ++j)
+        for (int i = 0; i < 507; ++i)
+            SetRgb(expected, i, j, Rgb(now, i * source.Width() / 507, j * source.Height() / 308));
+    // Two passes are 70 ms; a loaded machine may delay both, so allow a while.
+    std::string first;
+    int bad = -1;
+    for (int tries = 0; tries < 20 && bad != 0; ++tries) {
+        Settle(50);
+        bad = Mismatches(x_->Grab(ViewRect()), expected, &first);
+    }
+    EXPECT_EQ(bad, 0) << first;
+}
+
 // Two monitors side by side on one screen: the source stays on the pointer's one.
 TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     ASSERT_TRUE(SplitIntoTwoMonitors());

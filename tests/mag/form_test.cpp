@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <functional>
 
 #include "mag/form1.h"
 #include "mag/logic/pass_geometry.h"
@@ -231,6 +232,43 @@ TEST_F(Form, ClickingTheCheckedZoomButtonChangesNothing) {
     EXPECT_EQ(form->State().MagCode, 99);
     form->Ui().ZoomButtonFor(3)->click();
     EXPECT_EQ(form->State().MagCode, 3);
+}
+
+// A pass over a screen that did not change is skipped; anything that could
+// change the picture (the pointer, the screen, the view, the options) is not.
+TEST_F(Form, PassesRestWhileNothingChanges) {
+    auto form = Make();
+    form->show();
+    auto pass = [&] {
+        form->Timer1Timer();
+        form->Timer2Timer();
+    };
+    pass();
+    const Bitmap first = form->ViewBitmap();
+    screen_.still = true;
+    const int before = screen_.captures;
+    for (int i = 0; i < 5; ++i) pass();
+    EXPECT_EQ(screen_.captures, before) << "a still screen under a still pointer";
+    EXPECT_EQ(Rgb(form->ViewBitmap(), 10, 10), Rgb(first, 10, 10));
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"the pointer moves", [&] { screen_.cursor.x += 1; }},
+        {"the screen changes", [&] { screen_.still = false; }},
+        {"the zoom", [&] { form->Ui().ZoomButtonFor(8)->setChecked(true); }},
+        {"interpolation", [&] { form->Ui().cbinterpolate->setChecked(true); }},
+        {"the marker", [&] { form->Ui().cursorcheckbox->setChecked(true); }},
+        {"the view's size", [&] { form->resize(form->size() + QSize(10, 0)); }},
+    };
+    for (const auto& c : changes) {
+        screen_.still = true;
+        pass();
+        const int captures = screen_.captures;
+        c.change();
+        pass();
+        EXPECT_EQ(screen_.captures, captures + 1) << c.what;
+    }
 }
 
 TEST_F(Form, APictureTooLargeForTheMemorySaysSoAndThePassesGoOn) {

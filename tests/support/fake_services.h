@@ -18,6 +18,7 @@ class FakeScreen : public ScreenServices {
     std::vector<Rect> displays{{0, 0, 1024, 768}};
     bool broken = false;
     bool outOfMemory = false;  // a capture fails to allocate its picture
+    bool still = false;        // nothing is drawn: the last capture's area is unchanged
     int cursorReads = 0;
     int captures = 0;
     Rect lastCapture;
@@ -29,6 +30,7 @@ class FakeScreen : public ScreenServices {
         return cursor;
     }
     std::vector<Rect> Displays() override { return displays; }
+    bool Unchanged(const Rect& area) override { return still && area == lastCapture; }
     bool OnScreen(Point p) const {
         for (const Rect& d : displays)
             if (d.Contains(p)) return true;
