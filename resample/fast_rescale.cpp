@@ -13,25 +13,49 @@ int RoundUp(int n, int m) {
     return (n + m - 1) / m * m;
 }
 
-// Groups of destination columns whose taps fit one vector window.
-struct HorizontalGroups {
+// Grows v to at least n elements and never shrinks it, so buffers kept from call
+// to call stop allocating once they have met the largest size.
+template <typename T>
+T* Room(std::vector<T>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+// How the vector kernels make the work rows of one horizontal tap list.
+// Rows mode: groups of `lanes` destination columns whose taps fit one vector
+// window are filtered one source row at a time. Strips mode, when some group's
+// taps spread wider (reductions): every column is filtered for `lanes` rows at once.
+// Either way, columns whose sums are not exact at extended precision are left
+// to the scalar code (scalarColumns).
+struct HorizontalPlan {
+    std::uint64_t listsId = 0;
+    int lanes = 0;
+    std::uint64_t lastUse = 0;
+    bool strips = false;
     std::vector<std::int32_t> base, taps;
     std::vector<std::uint8_t> narrow;
     std::vector<std::size_t> offset;
     std::vector<std::int32_t> indices;
     std::vector<float> weights;
-    std::vector<int> scalarColumns;  // columns the vectors do not produce exactly
-    simd::HorizontalPlan plan{};
+    std::vector<std::int32_t> first, reach;
+    std::vector<int> scalarColumns;
+    simd::HorizontalPlan rows{};
+    simd::StripPlan stripPlan{};
 
-    HorizontalGroups(const TapLists& lists, int lanes) {
+    void Build(const TapLists& lists, int laneCount) {
+        listsId = lists.Id();
+        lanes = laneCount;
+        base.clear(), taps.clear(), narrow.clear(), offset.clear(), indices.clear();
+        weights.clear(), first.clear(), reach.clear(), scalarColumns.clear();
         const int columns = lists.Size();
         const int groups = (columns + lanes - 1) / lanes;
+        strips = false;
         for (int g = 0; g < groups; ++g) {
-            const int first = g * lanes;
-            const int last = std::min(columns, first + lanes);
+            const int firstColumn = g * lanes;
+            const int last = std::min(columns, firstColumn + lanes);
             int lo = 0, hi = 0, count = 0;
             bool any = false;
-            for (int i = first; i < last; ++i) {
+            for (int i = firstColumn; i < last; ++i) {
                 count = std::max(count, lists.Count(i));
                 for (int t = 0; t < lists.Count(i); ++t) {
                     const int j = lists.List(i)[t].SourceIndex;
@@ -43,33 +67,54 @@ struct HorizontalGroups {
             base.push_back(lo);
             offset.push_back(indices.size());
             const bool fits = hi - lo < 2 * lanes;
-            taps.push_back(fits ? count : -1);
+            strips = strips || !fits;
+            taps.push_back(count);
             narrow.push_back(hi - lo < lanes);
-            for (int i = first; i < last; ++i)
-                if (!fits || !lists.ExactInExtended(i)) scalarColumns.push_back(i);
-            if (!fits) continue;
             for (int t = 0; t < count; ++t)
                 for (int lane = 0; lane < lanes; ++lane) {
-                    const int i = first + lane;
+                    const int i = firstColumn + lane;
                     const bool real = i < last && t < lists.Count(i);
                     indices.push_back(real ? lists.List(i)[t].SourceIndex - lo : 0);
                     weights.push_back(real ? lists.List(i)[t].Weight : 0.0f);
                 }
         }
-        plan = {groups,        base.data(),    narrow.data(), taps.data(),
-                offset.data(), indices.data(), weights.data()};
+        for (int i = 0; i < columns; ++i)
+            if (!lists.ExactInExtended(i)) scalarColumns.push_back(i);
+        if (strips) {
+            indices.clear(), weights.clear();
+            std::int32_t reached = 0;
+            for (int i = 0; i < columns; ++i) {
+                first.push_back(static_cast<std::int32_t>(indices.size()));
+                for (int t = 0; t < lists.Count(i); ++t) {
+                    const Tap& tap = lists.List(i)[t];
+                    indices.push_back(3 * lanes * tap.SourceIndex);
+                    weights.push_back(tap.Weight);
+                    reached = std::max(reached, tap.SourceIndex + 1);
+                }
+                if (i % lanes == lanes - 1 || i == columns - 1) reach.push_back(reached);
+            }
+            first.push_back(static_cast<std::int32_t>(indices.size()));
+            stripPlan = {columns, first.data(), indices.data(), weights.data(), reach.data()};
+        } else {
+            rows = {groups,        base.data(),    narrow.data(), taps.data(),
+                    offset.data(), indices.data(), weights.data()};
+        }
     }
 };
 
 // Work rows (horizontal results) kept while the vertical taps need them.
 class WorkRowCache {
   public:
-    WorkRowCache(int sourceRows, int slots, std::size_t floatsPerRow)
-        : rowOfSlot_(slots, -1),
-          lastUse_(slots, -1),
-          slotOfRow_(sourceRows, -1),
-          floatsPerRow_(floatsPerRow),
-          data_(floatsPerRow * slots, 0.0f) {}
+    // Empties the cache for a pass; its memory stays from pass to pass.
+    void Reset(int sourceRows, int slots, std::size_t floatsPerRow) {
+        std::fill_n(Room(rowOfSlot_, slots), slots, -1);
+        std::fill_n(Room(lastUse_, slots), slots, -1);
+        std::fill_n(Room(slotOfRow_, sourceRows), sourceRows, -1);
+        Room(data_, floatsPerRow * slots);
+        slots_ = slots;
+        floatsPerRow_ = floatsPerRow;
+        next_ = 0;
+    }
 
     bool Holds(int row) const { return slotOfRow_[row] >= 0; }
 
@@ -79,9 +124,9 @@ class WorkRowCache {
         int slot = slotOfRow_[row];
         if (slot < 0) {
             // First-in first-out, skipping slots the current destination row still uses.
-            while (lastUse_[next_] == user) next_ = (next_ + 1) % Slots();
+            while (lastUse_[next_] == user) next_ = (next_ + 1) % slots_;
             slot = next_;
-            next_ = (next_ + 1) % Slots();
+            next_ = (next_ + 1) % slots_;
             if (rowOfSlot_[slot] >= 0) slotOfRow_[rowOfSlot_[slot]] = -1;
             rowOfSlot_[slot] = row;
             slotOfRow_[row] = slot;
@@ -94,24 +139,47 @@ class WorkRowCache {
     }
 
   private:
-    int Slots() const { return static_cast<int>(rowOfSlot_.size()); }
     float* Slot(int s) { return data_.data() + floatsPerRow_ * s; }
 
     std::vector<int> rowOfSlot_, lastUse_, slotOfRow_;
-    std::size_t floatsPerRow_;
     std::vector<float> data_;
+    int slots_ = 0;
+    std::size_t floatsPerRow_ = 0;
     int next_ = 0;
 };
+
+// Everything a pass needs besides its images, kept per thread from call to call
+// and only ever grown: a steady pass allocates nothing.
+struct Scratch {
+    static constexpr int kPlans = 4;
+    HorizontalPlan plans[kPlans];
+    std::uint64_t uses = 0;
+    std::vector<float> planes, tiles, results, weights;
+    std::vector<const float*> rows;
+    WorkRowCache cache;
+
+    const HorizontalPlan& PlanFor(const TapLists& lists, int lanes) {
+        HorizontalPlan* oldest = &plans[0];
+        for (HorizontalPlan& p : plans) {
+            if (p.listsId == lists.Id() && p.lanes == lanes) {
+                p.lastUse = ++uses;
+                return p;
+            }
+            if (p.lastUse < oldest->lastUse) oldest = &p;
+        }
+        oldest->Build(lists, lanes);
+        oldest->lastUse = ++uses;
+        return *oldest;
+    }
+};
+
+thread_local Scratch scratch;
 
 }  // namespace
 
 const simd::Kernels* BestKernels() {
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") &&
-        __builtin_cpu_supports("fma"))
-        return simd::Avx512Kernels();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return simd::Avx2Kernels();
-    return nullptr;
+    if (const simd::Kernels* k = simd::Avx512Kernels()) return k;
+    return simd::Avx2Kernels();
 }
 
 void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
@@ -120,42 +188,54 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
     const int sw = source.Width(), sh = source.Height();
     const int dw = destination.Width(), dh = destination.Height();
 
-    const HorizontalGroups groups(horizontal, lanes);
+    Scratch& s = scratch;
+    const HorizontalPlan& plan = s.PlanFor(horizontal, lanes);
     // Source rows are filtered a few at a time, so each group's taps are read from
-    // memory once for all of them.
+    // memory once for all of them; strips take a whole vector of rows.
     constexpr int kRowsPerBatch = 4;
+    constexpr int kMaxBatch = 16;
+    const int batchRows = plan.strips ? lanes : kRowsPerBatch;
     // Source planes with room for a full vector window at any base.
     const std::ptrdiff_t sourcePlane = RoundUp(sw, 16) + 2 * lanes;
-    std::vector<float> planes(kRowsPerBatch * 3 * sourcePlane, 0.0f);
+    float* planes = plan.strips ? nullptr : Room(s.planes, kRowsPerBatch * 3 * sourcePlane);
+    float* tiles = plan.strips
+                       ? Room(s.tiles, static_cast<std::size_t>(RoundUp(sw, lanes)) * 3 * lanes)
+                       : nullptr;
     // Work rows and vertical results as three planes of whole numbers.
     const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);
     // Up to four destination rows at once, over a window of up to eight work rows.
     constexpr int kRowsAtOnce = 4;
     constexpr int kUnionRows = 8;
-    WorkRowCache cache(sh, std::max(vertical.Capacity(), kUnionRows) + kRowsPerBatch + 2,
-                       workFloats);
-    std::vector<float> results(kRowsAtOnce * workFloats);
+    WorkRowCache& cache = s.cache;
+    cache.Reset(sh, std::max(vertical.Capacity(), kUnionRows) + batchRows + 2, workFloats);
+    float* results = Room(s.results, kRowsAtOnce * workFloats);
 
     // Makes work row k, and the next rows not made yet, for destination row `user`.
     auto makeWorkRows = [&](int k, int user, float* first) {
-        int batch[kRowsPerBatch] = {k};
-        float* out[kRowsPerBatch] = {first};
-        const float* in[kRowsPerBatch];
+        int batch[kMaxBatch] = {k};
+        float* out[kMaxBatch] = {first};
         int n = 1;
-        for (int next = k + 1; n < kRowsPerBatch && next < sh && !cache.Holds(next); ++next, ++n) {
+        for (int next = k + 1; n < batchRows && next < sh && !cache.Holds(next); ++next, ++n) {
             batch[n] = next;
             cache.Find(next, user, &out[n]);
         }
-        for (int r = 0; r < n; ++r) {
-            float* p = planes.data() + r * 3 * sourcePlane;
-            kernels.deinterleave(source.ScanLine(batch[r]), sw, p, sourcePlane);
-            in[r] = p;
+        if (plan.strips) {
+            const std::uint8_t* in[kMaxBatch];
+            for (int r = 0; r < lanes; ++r) in[r] = source.ScanLine(batch[std::min(r, n - 1)]);
+            kernels.strips(plan.stripPlan, in, sw, tiles, out, workPlane, n);
+        } else {
+            const float* in[kRowsPerBatch];
+            for (int r = 0; r < n; ++r) {
+                float* p = planes + r * 3 * sourcePlane;
+                kernels.deinterleave(source.ScanLine(batch[r]), sw, p, sourcePlane);
+                in[r] = p;
+            }
+            kernels.horizontal(plan.rows, in, sourcePlane, out, workPlane, n);
         }
-        kernels.horizontal(groups.plan, in, sourcePlane, out, workPlane, n);
         for (int r = 0; r < n; ++r) {
             const std::uint8_t* row = source.ScanLine(batch[r]);
-            for (int i : groups.scalarColumns) {
+            for (int i : plan.scalarColumns) {
                 const Tap* taps = horizontal.List(i);
                 for (int ch = 0; ch < 3; ++ch)
                     out[r][ch * workPlane + i] = FilterByte(
@@ -181,13 +261,13 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
 
     const std::size_t room =
         static_cast<std::size_t>(std::max(vertical.Capacity(), kUnionRows)) + 1;
-    std::vector<const float*> rows(room);
-    std::vector<float> weights(kRowsAtOnce * room);
+    const float** rows = Room(s.rows, room);
+    float* weights = Room(s.weights, kRowsAtOnce * room);
     const float* weightRows[kRowsAtOnce];
     float* outRows[kRowsAtOnce];
     for (int r = 0; r < kRowsAtOnce; ++r) {
-        weightRows[r] = weights.data() + r * room;
-        outRows[r] = results.data() + r * workFloats;
+        weightRows[r] = weights + r * room;
+        outRows[r] = results + r * workFloats;
     }
     for (int i = 0; i < dh;) {
         const int count = vertical.Count(i);
@@ -207,17 +287,17 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             const int window = hi - lo + 1;
             for (int t = 0; t < window; ++t) rows[t] = fetch(lo + t, i);
             for (int r = 0; r < together; ++r) {
-                float* w = weights.data() + r * room;
+                float* w = weights + r * room;
                 std::fill(w, w + window, 0.0f);
                 for (int t = 0; t < vertical.Count(i + r); ++t)
                     w[vertical.List(i + r)[t].SourceIndex - lo] = vertical.List(i + r)[t].Weight;
             }
-            kernels.vertical(rows.data(), weightRows, together, window, 3 * workPlane, outRows);
+            kernels.vertical(rows, weightRows, together, window, 3 * workPlane, outRows);
         } else {
             for (int t = 0; t < count; ++t) rows[t] = fetch(taps[t].SourceIndex, i);
             if (vertical.ExactInExtended(i)) {
                 for (int t = 0; t < count; ++t) weights[t] = taps[t].Weight;
-                kernels.vertical(rows.data(), weightRows, 1, count, 3 * workPlane, outRows);
+                kernels.vertical(rows, weightRows, 1, count, 3 * workPlane, outRows);
             } else {
                 for (std::size_t x = 0; x < workFloats; ++x)
                     results[x] = FilterByte(taps, count, [&](int, int t) {

@@ -11,9 +11,11 @@ const simd::Kernels* BestKernels();
 
 // Both passes with the vector kernels. The horizontal rows are made on demand and
 // kept only while vertical taps still need them. Lists whose sums are not exact
-// at extended precision, and column groups too wide for a vector window, go
-// through the scalar extended-precision arithmetic, so the bytes always equal
-// the reference implementation's.
+// at extended precision go through the scalar extended-precision arithmetic, so
+// the bytes always equal the reference implementation's. Column groups too wide
+// for a vector window (reductions) are filtered a vector of rows at a time.
+// Buffers and plans live per thread across calls: a repeated call on the same
+// sizes allocates nothing.
 void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
                 const TapLists& vertical, const simd::Kernels& kernels);
 

@@ -30,6 +30,46 @@ struct V {
         const Reg clamped = _mm256_min_ps(_mm256_max_ps(v, zero()), set1(255.0f));
         return _mm256_round_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
+    // Eight BGR pixels (exactly 24 bytes read) -> one lane each: B | G << 8 | R << 16.
+    static Reg loadPixels(const std::uint8_t* p) {
+        const __m256i raw = _mm256_maskload_epi32(reinterpret_cast<const int*>(p),
+                                                  _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0));
+        // Four pixels (12 bytes) to each 128-bit half, then three bytes to each lane.
+        const __m256i spread =
+            _mm256_permutevar8x32_epi32(raw, _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0));
+        const __m256i bytes =
+            _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
+                             -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+        return _mm256_castsi256_ps(_mm256_shuffle_epi8(spread, bytes));
+    }
+    // Lanes of loadPixels -> the three channels as floats.
+    static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
+        const __m256i p = _mm256_castps_si256(pixels);
+        const __m256i low = _mm256_set1_epi32(0xFF);
+        *blue = _mm256_cvtepi32_ps(_mm256_and_si256(p, low));
+        *green = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
+        *red = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
+    }
+    // r[i][j] <-> r[j][i]
+    static void transpose(Reg* r) {
+        Reg t[8], u[8];
+        for (int q = 0; q < 2; ++q) {
+            Reg* a = r + 4 * q;
+            t[4 * q + 0] = _mm256_unpacklo_ps(a[0], a[1]);
+            t[4 * q + 1] = _mm256_unpackhi_ps(a[0], a[1]);
+            t[4 * q + 2] = _mm256_unpacklo_ps(a[2], a[3]);
+            t[4 * q + 3] = _mm256_unpackhi_ps(a[2], a[3]);
+            // u[4q + m]: column m (and 4 + m) of rows 4q .. 4q + 3, per 128-bit half
+            u[4 * q + 0] = _mm256_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0x44);
+            u[4 * q + 1] = _mm256_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0xEE);
+            u[4 * q + 2] = _mm256_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0x44);
+            u[4 * q + 3] = _mm256_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0xEE);
+        }
+        for (int m = 0; m < 4; ++m) {
+            r[m] = _mm256_permute2f128_ps(u[m], u[4 + m], 0x20);
+            r[4 + m] = _mm256_permute2f128_ps(u[m], u[4 + m], 0x31);
+        }
+    }
 };
 
 }  // namespace
@@ -40,6 +80,8 @@ struct V {
 
 namespace vistrel::simd {
 const Kernels* Avx2Kernels() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return nullptr;
     return &avx2::kKernels;
 }
 }  // namespace vistrel::simd

@@ -1,4 +1,5 @@
-// Vector kernels for AVX-512F (16 lanes). Compiled with -mavx512f -mavx2 -mfma.
+// Vector kernels for AVX-512F and BW (16 lanes). Compiled with -mavx512f -mavx512bw
+// -mavx2 -mfma.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -24,6 +25,51 @@ struct V {
         const Reg clamped = _mm512_min_ps(_mm512_max_ps(v, zero()), set1(255.0f));
         return _mm512_roundscale_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
+    // Sixteen BGR pixels (exactly 48 bytes read) -> one lane each: B | G << 8 | R << 16.
+    static Reg loadPixels(const std::uint8_t* p) {
+        const __m512i raw = _mm512_maskz_loadu_epi32(0x0FFF, p);
+        // Four pixels (12 bytes) to each 128-bit quarter, then three bytes to each lane.
+        const __m512i spread = _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0), raw);
+        const __m512i bytes = _mm512_broadcast_i32x4(
+            _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
+        return _mm512_castsi512_ps(_mm512_shuffle_epi8(spread, bytes));
+    }
+    // Lanes of loadPixels -> the three channels as floats.
+    static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
+        const __m512i p = _mm512_castps_si512(pixels);
+        const __m512i low = _mm512_set1_epi32(0xFF);
+        *blue = _mm512_cvtepi32_ps(_mm512_and_si512(p, low));
+        *green = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(p, 8), low));
+        *red = _mm512_cvtepi32_ps(_mm512_srli_epi32(p, 16));
+    }
+    // r[i][j] <-> r[j][i]
+    static void transpose(Reg* r) {
+        Reg t[16], u[16];
+        for (int q = 0; q < 4; ++q) {
+            Reg* a = r + 4 * q;
+            t[4 * q + 0] = _mm512_unpacklo_ps(a[0], a[1]);
+            t[4 * q + 1] = _mm512_unpackhi_ps(a[0], a[1]);
+            t[4 * q + 2] = _mm512_unpacklo_ps(a[2], a[3]);
+            t[4 * q + 3] = _mm512_unpackhi_ps(a[2], a[3]);
+            // u[4q + m]: column 4l + m of rows 4q .. 4q + 3 in 128-bit quarter l
+            u[4 * q + 0] = _mm512_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0x44);
+            u[4 * q + 1] = _mm512_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0xEE);
+            u[4 * q + 2] = _mm512_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0x44);
+            u[4 * q + 3] = _mm512_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0xEE);
+        }
+        // Then the 4 x 4 quarters: quarter l of u[4q + m] goes to quarter q of r[4l + m].
+        for (int m = 0; m < 4; ++m) {
+            const Reg a = _mm512_shuffle_f32x4(u[m], u[4 + m], 0x44);
+            const Reg b = _mm512_shuffle_f32x4(u[8 + m], u[12 + m], 0x44);
+            const Reg c = _mm512_shuffle_f32x4(u[m], u[4 + m], 0xEE);
+            const Reg d = _mm512_shuffle_f32x4(u[8 + m], u[12 + m], 0xEE);
+            r[m] = _mm512_shuffle_f32x4(a, b, 0x88);
+            r[4 + m] = _mm512_shuffle_f32x4(a, b, 0xDD);
+            r[8 + m] = _mm512_shuffle_f32x4(c, d, 0x88);
+            r[12 + m] = _mm512_shuffle_f32x4(c, d, 0xDD);
+        }
+    }
 };
 
 }  // namespace
@@ -34,6 +80,10 @@ struct V {
 
 namespace vistrel::simd {
 const Kernels* Avx512Kernels() {
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+        !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
+        return nullptr;
     return &avx512::kKernels;
 }
 }  // namespace vistrel::simd

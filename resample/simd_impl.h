@@ -1,6 +1,7 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
-//   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound.
+//   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
+//   loadPixels, splitPixels, transpose.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -128,6 +129,108 @@ void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptr
     }
 }
 
+// Pixels x0 .. x0 + L - 1 of the L rows -> tiles[3L(x0 + k) + L c + r] (pixel x0 + k,
+// channel c, row r); pixels past the width become zeros.
+inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* tiles) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    Reg p[L];
+    const int left = width - x0;
+    if (left >= L) {
+        for (int r = 0; r < L; ++r) p[r] = V::loadPixels(rows[r] + 3 * x0);
+    } else {
+        // The row ends inside the tile: read no byte past it.
+        alignas(64) std::uint8_t tail[3 * L];
+        for (int r = 0; r < L; ++r) {
+            for (int b = 0; b < 3 * L; ++b) tail[b] = b < 3 * left ? rows[r][3 * x0 + b] : 0;
+            p[r] = V::loadPixels(tail);
+        }
+    }
+    V::transpose(p);
+    float* t = tiles + static_cast<std::ptrdiff_t>(3 * L) * x0;
+    for (int k = 0; k < L; ++k) {
+        Reg b, g, r;
+        V::splitPixels(p[k], &b, &g, &r);
+        V::store(t + 3 * L * k, b);
+        V::store(t + 3 * L * k + L, g);
+        V::store(t + 3 * L * k + 2 * L, r);
+    }
+}
+
+// Column i of the strip plan for all L rows: the sums of its three channels, in tap order.
+inline void StripColumn(const StripPlan& plan, const float* tiles, int i, float* blue, float* green,
+                        float* red) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    Reg a0 = V::zero(), a1 = V::zero(), a2 = V::zero();
+    for (int t = plan.first[i]; t < plan.first[i + 1]; ++t) {
+        const Reg w = V::set1(plan.weights[t]);
+        const float* s = tiles + plan.offsets[t];
+        a0 = V::fmadd(V::load(s), w, a0);
+        a1 = V::fmadd(V::load(s + L), w, a1);
+        a2 = V::fmadd(V::load(s + 2 * L), w, a2);
+    }
+    V::store(blue, V::clampRound(a0));
+    V::store(green, V::clampRound(a1));
+    V::store(red, V::clampRound(a2));
+}
+
+// Two neighbouring columns at once, so twice as many sums are under way.
+inline void StripColumns2(const StripPlan& plan, const float* tiles, int i, float* out,
+                          std::ptrdiff_t channelStride) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    Reg a[2][3];
+    for (int k = 0; k < 2; ++k) a[k][0] = a[k][1] = a[k][2] = V::zero();
+    const int n0 = plan.first[i + 1] - plan.first[i], n1 = plan.first[i + 2] - plan.first[i + 1];
+    const int both = n0 < n1 ? n0 : n1;
+    const float* w0 = plan.weights + plan.first[i];
+    const float* w1 = plan.weights + plan.first[i + 1];
+    const std::int32_t* o0 = plan.offsets + plan.first[i];
+    const std::int32_t* o1 = plan.offsets + plan.first[i + 1];
+    auto tap = [&](Reg* acc, const float* s, float weight) {
+        const Reg w = V::set1(weight);
+        acc[0] = V::fmadd(V::load(s), w, acc[0]);
+        acc[1] = V::fmadd(V::load(s + L), w, acc[1]);
+        acc[2] = V::fmadd(V::load(s + 2 * L), w, acc[2]);
+    };
+    int t = 0;
+    for (; t < both; ++t) {
+        tap(a[0], tiles + o0[t], w0[t]);
+        tap(a[1], tiles + o1[t], w1[t]);
+    }
+    for (int u = t; u < n0; ++u) tap(a[0], tiles + o0[u], w0[u]);
+    for (int u = t; u < n1; ++u) tap(a[1], tiles + o1[u], w1[u]);
+    for (int k = 0; k < 2; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
+}
+
+void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
+            float* const* out, std::ptrdiff_t outPlaneStride, int rowCount) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    // Sums of a block of L columns: [channel][column][row], turned to rows at the end.
+    alignas(64) float block[3][L][L];
+    int loaded = 0;
+    for (int b = 0, i0 = 0; i0 < plan.columnCount; ++b, i0 += L) {
+        // The pixels this block reads, loaded just before they are needed.
+        for (; loaded < plan.reach[b]; loaded += L) LoadTile(rows, loaded, width, tiles);
+        const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
+        int k = 0;
+        for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
+        if (k < n) StripColumn(plan, tiles, i0 + k, block[0][k], block[1][k], block[2][k]);
+        for (k = n; k < L; ++k)
+            for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());
+        for (int ch = 0; ch < 3; ++ch) {
+            Reg v[L];
+            for (int c = 0; c < L; ++c) v[c] = V::load(block[ch][c]);
+            V::transpose(v);
+            for (int r = 0; r < rowCount; ++r) V::store(out[r] + ch * outPlaneStride + i0, v[r]);
+        }
+    }
+}
+
 // Destination rows that read the same work rows share every load.
 template <int Rows>
 void VerticalRows(const float* const* rows, const float* const* weights, int taps, int count,
@@ -174,7 +277,7 @@ void Vertical(const float* const* rows, const float* const* weights, int rowCoun
 
 }  // namespace
 
-const Kernels kKernels = {VISTREL_SIMD_NAME, V::kLanes, Deinterleave,
-                          Horizontal,        Vertical,  Interleave};
+const Kernels kKernels = {VISTREL_SIMD_NAME, V::kLanes, Deinterleave, Horizontal,
+                          Vertical,          Strips,    Interleave};
 
 }  // namespace vistrel::simd::VISTREL_SIMD_NAMESPACE

@@ -23,6 +23,20 @@ struct HorizontalPlan {
     const float* weights;
 };
 
+// The horizontal taps of destination columns for the strip kernel, which filters
+// `lanes` source rows at once with one row per vector lane, so a column may read
+// any source samples. Column i has taps first[i] .. first[i + 1] - 1: offsets[t]
+// = 3 * lanes * source index, and weights[t]. Block b (columns lanes * b ..
+// lanes * b + lanes - 1) reads source samples below reach[b] only, and reach never
+// decreases from one block to the next.
+struct StripPlan {
+    int columnCount;
+    const std::int32_t* first;
+    const std::int32_t* offsets;
+    const float* weights;
+    const std::int32_t* reach;
+};
+
 struct Kernels {
     const char* name;
     int lanes;
@@ -39,13 +53,20 @@ struct Kernels {
     // count a multiple of 32.
     void (*vertical)(const float* const* rows, const float* const* weights, int rowCount, int taps,
                      int count, float* const* out);
+    // Filters `lanes` source rows (BGR bytes, rows[r], each `width` pixels) by the
+    // strip plan into out[r] for r < rowCount, three planes each, clamped to 0..255
+    // and rounded to whole numbers. `tiles` has room for 3 * lanes floats per source
+    // pixel, with the width rounded up to a multiple of lanes.
+    void (*strips)(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
+                   float* const* out, std::ptrdiff_t outPlaneStride, int rowCount);
     // Three planes of whole numbers 0..255 -> BGR bytes; writes exactly width
     // pixels (the planes hold whole blocks of 16).
     void (*interleave)(const float* planes, std::ptrdiff_t planeStride, int width,
                        std::uint8_t* row);
 };
 
-// nullptr when the processor lacks the instruction set.
+// nullptr when the processor lacks the instruction set (AVX2 and FMA; AVX-512
+// also needs AVX-512F and BW).
 const Kernels* Avx2Kernels();
 const Kernels* Avx512Kernels();
 

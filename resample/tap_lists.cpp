@@ -1,6 +1,7 @@
 #include "resample/tap_lists.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -24,10 +25,16 @@ ext LowestBit(float w) {
     return std::ldexp(1.0L, exponent - 24 + std::countr_zero(mantissa));
 }
 
+std::uint64_t NewId() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 }  // namespace
 
 TapLists::TapLists(int lists, int capacity)
-    : capacity_(std::max(0, capacity)),
+    : id_(NewId()),
+      capacity_(std::max(0, capacity)),
       taps_(static_cast<std::size_t>(std::max(0, lists)) * capacity_),
       counts_(std::max(0, lists), 0),
       exact_(std::max(0, lists), 0) {}
@@ -40,6 +47,7 @@ void TapLists::Append(int i, Tap tap) {
 }
 
 void TapLists::Certify() {
+    id_ = NewId();
     // Every product byte * w is a multiple of the lowest set bit g of w, and every
     // running sum, rounded to single, stays a multiple of the smallest such g.
     // If all sums stay below 2^63 g they are exact in a 64-bit significand.

@@ -30,10 +30,15 @@ class TapLists {
     // extended precision then rounding give the same single-precision result.
     bool ExactInExtended(int i) const { return exact_[i] != 0; }
 
+    // Names this content: a new number for every list built and every Certify, so a
+    // plan made from the lists can be kept and found again by it.
+    std::uint64_t Id() const { return id_; }
+
     void Append(int i, Tap tap);
     void Certify();
 
   private:
+    std::uint64_t id_;
     int capacity_;
     std::vector<Tap> taps_;
     std::vector<std::int32_t> counts_;

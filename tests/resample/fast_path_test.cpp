@@ -1,6 +1,7 @@
 // The vector implementation must give the reference implementation's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -13,10 +14,8 @@ namespace {
 
 std::vector<const simd::Kernels*> KernelSetsOfThisProcessor() {
     std::vector<const simd::Kernels*> sets;
-    __builtin_cpu_init();
-    const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    if (avx2 && __builtin_cpu_supports("avx512f")) sets.push_back(simd::Avx512Kernels());
-    if (avx2) sets.push_back(simd::Avx2Kernels());
+    for (const simd::Kernels* k : {simd::Avx512Kernels(), simd::Avx2Kernels()})
+        if (k) sets.push_back(k);
     return sets;
 }
 
@@ -56,6 +55,39 @@ TEST(FastRescale, MatchesReferenceOnRandomCases) {
         }
     }
     EXPECT_GT(compared, 300);
+}
+
+// Reductions down to 1/8 on each axis: every column group is wider than a vector
+// window, so the strip kernels filter the rows; widths that end inside a tile and
+// every filter included.
+TEST(FastRescale, MatchesReferenceOnRandomReductions) {
+    const auto sets = KernelSetsOfThisProcessor();
+    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(80125);
+    std::uniform_int_distribution<int> width(9, 260), height(9, 90);
+    std::uniform_real_distribution<double> ratio(0.125, 1.0);
+    int compared = 0;
+    for (int n = 0; n < 140; ++n) {
+        const FilterEntry& filter = FilterTable[n % kFilterCount];
+        const int sw = width(rng), sh = height(rng);
+        // Half the cases reduce one axis only, so enlargement meets reduction too.
+        const bool both = n % 2 == 0;
+        const int dw = std::max(2, static_cast<int>(sw * ratio(rng)));
+        const int dh = both ? std::max(2, static_cast<int>(sh * ratio(rng))) : sh + n % 7;
+        Bitmap source =
+            testing::RandomImage(rng, sw, sh, n % 3 ? RowOrder::TopDown : RowOrder::BottomUp);
+        Bitmap copy = source;
+        Bitmap expected(dw, dh);
+        FilteredRescale(copy, expected, filter.Kernel, filter.Support, RescalePath::Reference);
+        for (const simd::Kernels* k : sets) {
+            EXPECT_EQ(testing::Pixels(RunFast(source, dw, dh, filter, *k)),
+                      testing::Pixels(expected))
+                << k->name << " " << filter.Name << " " << sw << "x" << sh << " -> " << dw << "x"
+                << dh;
+            ++compared;
+        }
+    }
+    EXPECT_GE(compared, 140);
 }
 
 TEST(FastRescale, MatchesReferenceAtMagnifierSizes) {

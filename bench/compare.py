@@ -1,0 +1,118 @@
+#!/usr/bin/python3
+"""Side-by-side Lanczos timings: this project's fast, AVX2 and reference paths (from
+rescale_bench) against Pillow's and OpenCV's Lanczos, single thread, on the six
+cases, interleaved in rounds; prints medians over the rounds and ratios.
+
+usage: compare.py RESCALE_BENCH [--rounds N] [--min-time SECONDS]
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+import numpy as np
+from PIL import Image
+import cv2
+
+CASES = [
+    ("a", 168, 100, 507, 308),
+    ("b", 960, 540, 1920, 1080),
+    ("c", 384, 216, 1920, 1080),
+    ("d", 640, 360, 1920, 1080),
+    ("e", 1920, 1080, 640, 360),
+    ("f", 1920, 1080, 480, 270),
+]
+OURS = ["fast", "avx2", "reference", "cold"]
+
+
+def bench_name(case, mode):
+    name, sw, sh, dw, dh = case
+    return f"Rescale/{name}_{sw}x{sh}_to_{dw}x{dh}_{mode}"
+
+
+def run_ours(bench, min_time):
+    """One pass of every benchmark of ours: {name: (ms per call, allocations per call)}."""
+    out = subprocess.run(
+        [bench, "--benchmark_filter=_(" + "|".join(OURS) + ")$",
+         f"--benchmark_min_time={min_time}", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    result = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("error_occurred"):
+            continue
+        scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
+        result[b["name"]] = (b["cpu_time"] * scale, b.get("allocs", float("nan")))
+    return result
+
+
+def time_call(fn, min_time):
+    """Mean CPU milliseconds per call over a batch of at least min_time seconds."""
+    fn()
+    calls, start = 0, time.process_time()
+    while True:
+        fn()
+        calls += 1
+        elapsed = time.process_time() - start
+        if elapsed >= min_time and calls >= 3:
+            return 1e3 * elapsed / calls
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bench")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--min-time", type=float, default=0.2)
+    args = parser.parse_args()
+
+    cv2.setNumThreads(1)
+    rng = np.random.default_rng(1)
+    images = {c[0]: rng.integers(0, 256, (c[2], c[1], 3), dtype=np.uint8) for c in CASES}
+    pil_images = {k: Image.fromarray(v, "RGB") for k, v in images.items()}
+
+    samples = {}  # (case, implementation) -> [ms per round]
+    allocs = {}
+    for r in range(args.rounds):
+        ours = run_ours(args.bench, args.min_time)
+        for case in CASES:
+            for mode in OURS:
+                got = ours.get(bench_name(case, mode))
+                if got:
+                    samples.setdefault((case[0], mode), []).append(got[0])
+                    allocs[(case[0], mode)] = got[1]
+            name, sw, sh, dw, dh = case
+            pil = pil_images[name]
+            samples.setdefault((name, "pillow"), []).append(
+                time_call(lambda: pil.resize((dw, dh), Image.LANCZOS), args.min_time))
+            img = images[name]
+            samples.setdefault((name, "opencv"), []).append(
+                time_call(lambda: cv2.resize(img, (dw, dh), interpolation=cv2.INTER_LANCZOS4),
+                          args.min_time))
+        print(f"round {r + 1}/{args.rounds} done", file=sys.stderr)
+
+    med = {k: statistics.median(v) for k, v in samples.items()}
+    cols = ["fast", "avx2", "reference", "cold", "pillow", "opencv"]
+    print(f"Lanczos, single thread, medians of {args.rounds} interleaved rounds (CPU ms per call); "
+          f"fast path: {os.environ.get('VISTREL_FAST_NAME', 'best of this processor')}")
+    print("| case | " + " | ".join(cols) +
+          " | avx2/fast | ref/fast | cold/fast | pillow/fast | opencv/fast | allocs/call (fast) |")
+    print("|---" * (len(cols) + 7) + "|")
+    for case in CASES:
+        name, sw, sh, dw, dh = case
+        row = [f"{name} {sw}x{sh}->{dw}x{dh}"]
+        for c in cols:
+            v = med.get((name, c))
+            row.append("n/a" if v is None else f"{v:.3f}")
+        fast = med.get((name, "fast"))
+        for c in ["avx2", "reference", "cold", "pillow", "opencv"]:
+            v = med.get((name, c))
+            row.append("n/a" if v is None or not fast else f"{v / fast:.2f}")
+        a = allocs.get((name, "fast"))
+        row.append("n/a" if a is None else f"{a:g}")
+        print("| " + " | ".join(row) + " |")
+
+
+if __name__ == "__main__":
+    main()
