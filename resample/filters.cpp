@@ -1,6 +1,7 @@
 #include "resample/filters.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vistrel {
 namespace {
@@ -64,10 +65,30 @@ float BSplineKernel(float x) {
     return 0.0f;
 }
 
-float NormalizedSinc(float x) {
+float NormalizedSincExtended(float x) {
     if (x == 0.0f) return 1.0f;
     const ext p = single(kPi * ext{x});
     return single(std::sin(p) / p);
+}
+
+float NormalizedSinc(float x) {
+    if (x == 0.0f) return 1.0f;
+    // The extended quotient sin(p) / p is within 2^-61 (relative) of the true one:
+    // the extended sine is good to a few units in its last place, the division
+    // rounds once. The double quotient below is within 2^-50 of the true one. So
+    // when the double one lies more than 2^-40 of itself away from the rounding
+    // boundaries around its float, the extended one lies between them too, and
+    // both round to that float. Only then is the double one used; near a boundary
+    // the extended one is computed. The double sine costs a fraction of the other.
+    const auto p = static_cast<double>(single(kPi * ext{x}));  // exact
+    const double q = std::sin(p) / p;
+    const float f = static_cast<float>(q);
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const double below = (double{f} + std::nextafter(f, -kInf)) / 2;  // exact midpoints
+    const double above = (double{f} + std::nextafter(f, kInf)) / 2;
+    const double margin = std::fabs(q) * 0x1p-40;
+    if (q - margin > below && q + margin < above) return f;
+    return NormalizedSincExtended(x);
 }
 
 float Lanczos3Kernel(float x) {

@@ -26,8 +26,12 @@ float BSplineKernel(float x);
 float Lanczos3Kernel(float x);
 float MitchellKernel(float x);
 
-// sin(pi x) / (pi x), with pi x rounded to single before the sine.
+// sin(pi x) / (pi x), with pi x rounded to single before the sine, and the
+// quotient taken at extended precision and rounded to single.
 float NormalizedSinc(float x);
+// The same by the extended-precision sine in every call: NormalizedSinc gives
+// exactly its values, faster (it falls back to it near rounding boundaries).
+float NormalizedSincExtended(float x);
 
 inline constexpr int kFilterCount = 7;
 extern const std::array<FilterEntry, kFilterCount> FilterTable;

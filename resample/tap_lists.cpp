@@ -17,12 +17,14 @@ inline float single(ext v) {
     return static_cast<float>(v);
 }
 
-// Value of the lowest set bit of a nonzero finite float.
-ext LowestBit(float w) {
-    int exponent = 0;
-    const float m = std::frexp(std::fabs(w), &exponent);  // m in [0.5, 1)
-    const auto mantissa = static_cast<std::uint32_t>(std::ldexp(m, 24));
-    return std::ldexp(1.0L, exponent - 24 + std::countr_zero(mantissa));
+// Exponent of the lowest set bit of a nonzero finite float: w is a multiple of
+// 2^LowestBitExponent(w).
+int LowestBitExponent(float w) {
+    const auto bits = std::bit_cast<std::uint32_t>(w);
+    const int biased = static_cast<int>(bits >> 23 & 0xFF);
+    const std::uint32_t fraction = bits & 0x7FFFFF;
+    if (biased == 0) return -149 + std::countr_zero(fraction);  // subnormal
+    return biased - 150 + std::countr_zero(fraction | 0x800000);
 }
 
 std::uint64_t NewId() {
@@ -53,15 +55,15 @@ void TapLists::Certify() {
     // If all sums stay below 2^63 g they are exact in a 64-bit significand.
     for (int i = 0; i < Size(); ++i) {
         const Tap* taps = List(i);
-        ext grain = 0;
+        int grain = 0;  // exponent of the smallest lowest bit
         ext magnitude = 0;
         for (int t = 0; t < counts_[i]; ++t) {
-            const ext g = LowestBit(taps[t].Weight);
+            const int g = LowestBitExponent(taps[t].Weight);
             grain = t == 0 ? g : std::min(grain, g);
             magnitude += std::fabs(ext{taps[t].Weight});
         }
         const ext bound = 256.0L * magnitude * (1.0L + counts_[i] * 0x1p-22L);
-        exact_[i] = counts_[i] == 0 || bound < std::ldexp(grain, 63);
+        exact_[i] = counts_[i] == 0 || bound < std::ldexp(1.0L, grain + 63);
     }
 }
 

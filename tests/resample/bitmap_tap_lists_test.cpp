@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "resample/rescale_error.h"
@@ -97,6 +101,48 @@ TEST(TapLists, NeverGrowPastTheirRoom) {
 
 TEST(TapLists, ZeroFactorDividesByZero) {
     EXPECT_THROW(BuildTapLists(1, 5, 0.0f, Lanczos3Kernel, 3.0f), DivisionByZeroError);
+}
+
+// Lanczos3 with every sine taken at extended precision: the values the fast
+// sinc must reproduce.
+float SlowLanczos3(float x) {
+    const long double a = std::fabs(static_cast<long double>(x));
+    if (a >= 3) return 0.0f;
+    const long double s1 = NormalizedSincExtended(static_cast<float>(a));
+    const long double s2 = NormalizedSincExtended(static_cast<float>(a / 3));
+    return static_cast<float>(s2 * s1);
+}
+
+// Every kernel value the rescale uses at these sizes (the magnifier's views at
+// each zoom, full-screen enlargements, reductions) equals the slow one.
+TEST(TapLists, KernelValuesEqualTheExtendedSineAtTheSizesInUse) {
+    std::vector<std::pair<int, int>> axes = {{168, 507},  {100, 308},  {960, 1920}, {540, 1080},
+                                             {384, 1920}, {216, 1080}, {640, 1920}, {360, 1080},
+                                             {1920, 640}, {1080, 360}, {1920, 480}, {1080, 270},
+                                             {1920, 240}, {7, 20},     {2, 9}};
+    for (int view : {507, 308, 113, 29, 1900, 1000})
+        for (int zoom : {2, 3, 4, 6, 8, 12, 18, 24})
+            if (view / zoom >= 1) axes.push_back({2 * (view / zoom), view});
+    long compared = 0;
+    for (auto [s, d] : axes) {
+        const float f = ScaleFactor(s, d);
+        const TapLists fast = BuildTapLists(d, s, f, Lanczos3Kernel, 3.0f);
+        const TapLists slow = BuildTapLists(d, s, f, SlowLanczos3, 3.0f);
+        ASSERT_EQ(fast.Capacity(), slow.Capacity());
+        for (int i = 0; i < d; ++i) {
+            ASSERT_EQ(fast.Count(i), slow.Count(i)) << s << " -> " << d << " list " << i;
+            for (int t = 0; t < fast.Count(i); ++t) {
+                const Tap a = fast.List(i)[t], b = slow.List(i)[t];
+                ASSERT_EQ(a.SourceIndex, b.SourceIndex);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(a.Weight),
+                          std::bit_cast<std::uint32_t>(b.Weight))
+                    << s << " -> " << d << " list " << i << " tap " << t;
+                ++compared;
+            }
+            EXPECT_EQ(fast.ExactInExtended(i), slow.ExactInExtended(i));
+        }
+    }
+    EXPECT_GT(compared, 100000);
 }
 
 TEST(TapLists, CertifiesExactSums) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -96,6 +98,30 @@ TEST(FilterKernels, BranchJoinsAgree) {
     EXPECT_EQ(Seven(MitchellKernel(1.0f)), "0.05555556");
     EXPECT_NEAR(BSplineKernel(std::nextafter(1.0f, 0.0f)), BSplineKernel(1.0f), 1e-6f);
     EXPECT_NEAR(MitchellKernel(std::nextafter(1.0f, 0.0f)), MitchellKernel(1.0f), 1e-6f);
+}
+
+// The fast sinc must give the extended sine's values bit for bit: a sweep over
+// the floats the kernels reach (both signs), and grids of the distances whole
+// and simple scale factors produce.
+TEST(NormalizedSinc, EqualsTheExtendedSineOverTheKernelsReach) {
+    int compared = 0, differing = 0;
+    auto check = [&](float x) {
+        ++compared;
+        if (NormalizedSinc(x) != NormalizedSincExtended(x) && ++differing <= 5)
+            ADD_FAILURE() << std::hexfloat << x << ": " << NormalizedSinc(x) << " vs "
+                          << NormalizedSincExtended(x);
+    };
+    const std::uint32_t from = std::bit_cast<std::uint32_t>(1e-30f);
+    const std::uint32_t to = std::bit_cast<std::uint32_t>(3.0f);
+    for (std::uint32_t b = from; b <= to; b += 4099) {
+        check(std::bit_cast<float>(b));
+        check(-std::bit_cast<float>(b));
+    }
+    for (int k = 0; k <= 3 * 1536; ++k) {
+        check(static_cast<float>(k) / 1536.0f);  // halves, thirds, quarters, ... of a pixel
+        check(static_cast<float>(k) / 1000.0f);
+    }
+    EXPECT_EQ(differing, 0) << "of " << compared;
 }
 
 TEST(NormalizedSinc, ZeroAndRoundedArgument) {
