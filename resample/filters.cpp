@@ -1,7 +1,9 @@
 #include "resample/filters.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 
 namespace vistrel {
 namespace {
@@ -71,32 +73,73 @@ float NormalizedSincExtended(float x) {
     return single(std::sin(p) / p);
 }
 
-float NormalizedSinc(float x) {
-    if (x == 0.0f) return 1.0f;
-    // The extended quotient sin(p) / p is within 2^-61 (relative) of the true one:
-    // the extended sine is good to a few units in its last place, the division
-    // rounds once. The double quotient below is within 2^-50 of the true one. So
-    // when the double one lies more than 2^-40 of itself away from the rounding
-    // boundaries around its float, the extended one lies between them too, and
-    // both round to that float. Only then is the double one used; near a boundary
-    // the extended one is computed. The double sine costs a fraction of the other.
-    const auto p = static_cast<double>(single(kPi * ext{x}));  // exact
-    const double q = std::sin(p) / p;
+namespace {
+
+// sin(p) for |p| <= 3.5 pi, within 2^-50 of itself (relative): p - k pi by three
+// parts of pi (k * P1 and k * P2 are exact and p - k P1 is exact, so r keeps its
+// relative accuracy even near a multiple of pi), then the odd Taylor series of
+// sin r to r^21 for |r| <= pi / 2 (its remainder is below 2^-59 of sin r).
+inline double SineNear(double p) {
+    constexpr double P1 = 0x1.921fb544p+1, P2 = 0x1.0b4611a6p-33, P3 = 0x1.3198a2e037073p-68;
+    constexpr double kInversePi = 0.318309886183790671538;
+    const double a = std::fabs(p);
+    const int k = static_cast<int>(a * kInversePi + 0.5);
+    const double r = ((a - k * P1) - k * P2) - k * P3;
+    const double r2 = r * r;
+    double t = 1.0 / 51090942171709440000.0;  // 1 / 21!
+    t = t * r2 - 1.0 / 121645100408832000.0;
+    t = t * r2 + 1.0 / 355687428096000.0;
+    t = t * r2 - 1.0 / 1307674368000.0;
+    t = t * r2 + 1.0 / 6227020800.0;
+    t = t * r2 - 1.0 / 39916800.0;
+    t = t * r2 + 1.0 / 362880.0;
+    t = t * r2 - 1.0 / 5040.0;
+    t = t * r2 + 1.0 / 120.0;
+    t = t * r2 - 1.0 / 6.0;
+    const double sine = r + r * r2 * t;
+    return (k % 2 == 0) == (p >= 0) ? sine : -sine;
+}
+
+// NormalizedSinc(x) for pi x already rounded to single (p, exact in a double).
+// The extended quotient sin(p) / p is within 2^-61 (relative) of the true one:
+// the extended sine is good to a few units in its last place, the division rounds
+// once. The double quotient here is within 2^-48 of the true one. So when the
+// double one lies more than 2^-40 of itself away from the rounding boundaries
+// around its float, the extended one lies between them too, and both round to
+// that float. Only then is the double one used; near a boundary (or out of the
+// range of SineNear) the extended one is computed.
+inline float SincOfRounded(float x, double p) {
+    if (!(std::fabs(p) <= 11.0)) return NormalizedSincExtended(x);  // 11 < 3.5 pi
+    const double q = SineNear(p) / p;
     const float f = static_cast<float>(q);
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    const double below = (double{f} + std::nextafter(f, -kInf)) / 2;  // exact midpoints
-    const double above = (double{f} + std::nextafter(f, kInf)) / 2;
+    if (f == 0.0f) return NormalizedSincExtended(x);
+    // The exact midpoints between f and its two neighbours.
+    const auto bits = std::bit_cast<std::uint32_t>(f);
+    const double m1 = (double{f} + std::bit_cast<float>(bits + 1)) / 2;
+    const double m2 = (double{f} + std::bit_cast<float>(bits - 1)) / 2;
     const double margin = std::fabs(q) * 0x1p-40;
-    if (q - margin > below && q + margin < above) return f;
+    if (q - margin > std::min(m1, m2) && q + margin < std::max(m1, m2)) return f;
     return NormalizedSincExtended(x);
 }
 
+}  // namespace
+
+float NormalizedSinc(float x) {
+    if (x == 0.0f) return 1.0f;
+    return SincOfRounded(x, single(kPi * ext{x}));
+}
+
 float Lanczos3Kernel(float x) {
-    const ext a = std::fabs(ext{x});
+    const float a = std::fabs(x);
     if (a < 3) {
-        const ext s1 = NormalizedSinc(static_cast<float>(a));
-        const ext s2 = NormalizedSinc(single(a / 3));
-        return single(s2 * s1);
+        // a / 3 is exact or lies at least 2^-27 (relative) away from every midpoint
+        // between floats, so rounding it to double and then to single gives what
+        // rounding it to extended and then to single gives. The product of two
+        // floats is exact in a double as in an extended.
+        const float third = static_cast<float>(double{a} / 3);
+        const float s1 = a == 0.0f ? 1.0f : SincOfRounded(a, single(kPi * ext{a}));
+        const float s2 = third == 0.0f ? 1.0f : SincOfRounded(third, single(kPi * ext{third}));
+        return static_cast<float>(double{s2} * double{s1});
     }
     return 0.0f;
 }
