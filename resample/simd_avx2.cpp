@@ -50,6 +50,15 @@ struct V {
         *green = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
         *red = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
     }
+    // Sixteen whole numbers 0..255 -> sixteen bytes.
+    static __m128i toBytes(const float* p) {
+        const __m256i words = _mm256_packus_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(p)),
+                                                  _mm256_cvtps_epi32(_mm256_loadu_ps(p + 8)));
+        // Per half: bytes 0..3 of the first eight, then 0..3 of the second eight.
+        const __m256i bytes = _mm256_packus_epi16(words, words);
+        return _mm256_castsi256_si128(
+            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
+    }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {
         Reg t[8], u[8];

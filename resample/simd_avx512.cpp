@@ -43,6 +43,10 @@ struct V {
         *green = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(p, 8), low));
         *red = _mm512_cvtepi32_ps(_mm512_srli_epi32(p, 16));
     }
+    // Sixteen whole numbers 0..255 -> sixteen bytes.
+    static __m128i toBytes(const float* p) {
+        return _mm512_cvtusepi32_epi8(_mm512_cvtps_epi32(_mm512_loadu_ps(p)));
+    }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {
         Reg t[16], u[16];

@@ -1,7 +1,7 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
-//   loadPixels, splitPixels, transpose.
+//   loadPixels, splitPixels, transpose, toBytes.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -60,14 +60,7 @@ void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdif
 void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std::uint8_t* row) {
     for (int x = 0; x < width; x += 16) {
         __m128i bytes[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            const float* p = planes + ch * planeStride + x;
-            const __m128i a = _mm_cvtps_epi32(_mm_loadu_ps(p));
-            const __m128i b = _mm_cvtps_epi32(_mm_loadu_ps(p + 4));
-            const __m128i c = _mm_cvtps_epi32(_mm_loadu_ps(p + 8));
-            const __m128i d = _mm_cvtps_epi32(_mm_loadu_ps(p + 12));
-            bytes[ch] = _mm_packus_epi16(_mm_packus_epi32(a, b), _mm_packus_epi32(c, d));
-        }
+        for (int ch = 0; ch < 3; ++ch) bytes[ch] = V::toBytes(planes + ch * planeStride + x);
         alignas(16) std::uint8_t tail[48];
         const bool whole = x + 16 <= width;  // the row ends inside the last block
         std::uint8_t* out = whole ? row + 3 * x : tail;
