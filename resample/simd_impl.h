@@ -76,29 +76,53 @@ void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std:
     }
 }
 
-// The taps of one group over one row; `Narrow` windows fit one register (lanes
+// The taps of one group over `Rows` rows at once (each tap's indices and weights
+// loaded once for all of them); `Narrow` windows fit one register (lanes
 // samples), wide ones two.
-template <bool Narrow>
-inline void HorizontalGroup(const float* window, std::ptrdiff_t planeStride,
-                            const std::int32_t* idx, const float* wt, int taps, float* o,
+template <bool Narrow, int Rows>
+inline void HorizontalGroup(const float* const* planes, std::ptrdiff_t base,
+                            std::ptrdiff_t planeStride, const std::int32_t* idx, const float* wt,
+                            int taps, float* const* out, std::ptrdiff_t at,
                             std::ptrdiff_t outPlaneStride) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
-    Reg lo[3], hi[3], acc[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        lo[ch] = V::load(window + ch * planeStride);
-        hi[ch] = Narrow ? lo[ch] : V::load(window + ch * planeStride + L);
-        acc[ch] = V::zero();
-    }
+    Reg lo[Rows][3], hi[Rows][3], acc[Rows][3];
+    for (int r = 0; r < Rows; ++r)
+        for (int ch = 0; ch < 3; ++ch) {
+            const float* window = planes[r] + base + ch * planeStride;
+            lo[r][ch] = V::load(window);
+            hi[r][ch] = Narrow ? lo[r][ch] : V::load(window + L);
+            acc[r][ch] = V::zero();
+        }
     for (int t = 0; t < taps; ++t) {
         const typename V::Index i = V::loadIndex(idx + t * L);
         const Reg w = V::load(wt + t * L);
-        for (int ch = 0; ch < 3; ++ch) {
-            const Reg v = Narrow ? V::lookup1(lo[ch], i) : V::lookup(lo[ch], hi[ch], i);
-            acc[ch] = V::fmadd(v, w, acc[ch]);
-        }
+        for (int r = 0; r < Rows; ++r)
+            for (int ch = 0; ch < 3; ++ch) {
+                const Reg v =
+                    Narrow ? V::lookup1(lo[r][ch], i) : V::lookup(lo[r][ch], hi[r][ch], i);
+                acc[r][ch] = V::fmadd(v, w, acc[r][ch]);
+            }
     }
-    for (int ch = 0; ch < 3; ++ch) V::store(o + ch * outPlaneStride, V::clampRound(acc[ch]));
+    for (int r = 0; r < Rows; ++r)
+        for (int ch = 0; ch < 3; ++ch)
+            V::store(out[r] + at + ch * outPlaneStride, V::clampRound(acc[r][ch]));
+}
+
+// As many rows at once as the registers hold: lanes / 4 narrow, half that wide.
+template <bool Narrow>
+inline void HorizontalGroupAllRows(const float* const* planes, std::ptrdiff_t base,
+                                   std::ptrdiff_t planeStride, const std::int32_t* idx,
+                                   const float* wt, int taps, float* const* out, std::ptrdiff_t at,
+                                   std::ptrdiff_t outPlaneStride, int rows) {
+    constexpr int kAtOnce = Narrow ? V::kLanes / 4 : V::kLanes / 8;
+    int r = 0;
+    for (; r + kAtOnce <= rows; r += kAtOnce)
+        HorizontalGroup<Narrow, kAtOnce>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
+                                         outPlaneStride);
+    for (; r < rows; ++r)
+        HorizontalGroup<Narrow, 1>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
+                                   outPlaneStride);
 }
 
 void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptrdiff_t planeStride,
@@ -109,16 +133,12 @@ void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptr
         if (taps < 0) continue;
         const std::int32_t* idx = plan.indices + plan.groupOffset[g];
         const float* wt = plan.weights + plan.groupOffset[g];
-        // The group's taps stay in the first-level cache while every row uses them.
-        for (int r = 0; r < rows; ++r) {
-            const float* window = planes[r] + plan.groupBase[g];
-            if (plan.groupNarrow[g])
-                HorizontalGroup<true>(window, planeStride, idx, wt, taps, out[r] + g * L,
-                                      outPlaneStride);
-            else
-                HorizontalGroup<false>(window, planeStride, idx, wt, taps, out[r] + g * L,
-                                       outPlaneStride);
-        }
+        if (plan.groupNarrow[g])
+            HorizontalGroupAllRows<true>(planes, plan.groupBase[g], planeStride, idx, wt, taps, out,
+                                         g * L, outPlaneStride, rows);
+        else
+            HorizontalGroupAllRows<false>(planes, plan.groupBase[g], planeStride, idx, wt, taps,
+                                          out, g * L, outPlaneStride, rows);
     }
 }
 
