@@ -244,27 +244,70 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
     }
 }
 
-// Destination rows that read the same work rows share every load.
-template <int Rows>
+// Destination rows that read the same work rows share every load. With the tap
+// count known when compiled (Taps > 0), the weights are broadcast once, before
+// the columns.
+template <int Rows, int Taps>
 void VerticalRows(const float* const* rows, const float* const* weights, int taps, int count,
                   float* const* out) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
-    for (int x = 0; x < count; x += 2 * L) {
-        Reg a[Rows][2];
-        for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
-        for (int t = 0; t < taps; ++t) {
-            const Reg v0 = V::load(rows[t] + x), v1 = V::load(rows[t] + x + L);
+    if constexpr (Taps > 0) {
+        Reg w[Rows][Taps];
+        const float* in[Taps];
+        for (int t = 0; t < Taps; ++t) {
+            in[t] = rows[t];
+            for (int r = 0; r < Rows; ++r) w[r][t] = V::set1(weights[r][t]);
+        }
+        for (int x = 0; x < count; x += 2 * L) {
+            Reg a[Rows][2];
+            for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
+            for (int t = 0; t < Taps; ++t) {
+                const Reg v0 = V::load(in[t] + x), v1 = V::load(in[t] + x + L);
+                for (int r = 0; r < Rows; ++r) {
+                    a[r][0] = V::fmadd(v0, w[r][t], a[r][0]);
+                    a[r][1] = V::fmadd(v1, w[r][t], a[r][1]);
+                }
+            }
             for (int r = 0; r < Rows; ++r) {
-                const Reg w = V::set1(weights[r][t]);
-                a[r][0] = V::fmadd(v0, w, a[r][0]);
-                a[r][1] = V::fmadd(v1, w, a[r][1]);
+                V::store(out[r] + x, V::clampRound(a[r][0]));
+                V::store(out[r] + x + L, V::clampRound(a[r][1]));
             }
         }
-        for (int r = 0; r < Rows; ++r) {
-            V::store(out[r] + x, V::clampRound(a[r][0]));
-            V::store(out[r] + x + L, V::clampRound(a[r][1]));
+    } else {
+        for (int x = 0; x < count; x += 2 * L) {
+            Reg a[Rows][2];
+            for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
+            for (int t = 0; t < taps; ++t) {
+                const Reg v0 = V::load(rows[t] + x), v1 = V::load(rows[t] + x + L);
+                for (int r = 0; r < Rows; ++r) {
+                    const Reg w = V::set1(weights[r][t]);
+                    a[r][0] = V::fmadd(v0, w, a[r][0]);
+                    a[r][1] = V::fmadd(v1, w, a[r][1]);
+                }
+            }
+            for (int r = 0; r < Rows; ++r) {
+                V::store(out[r] + x, V::clampRound(a[r][0]));
+                V::store(out[r] + x + L, V::clampRound(a[r][1]));
+            }
         }
+    }
+}
+
+template <int Rows>
+void VerticalTaps(const float* const* rows, const float* const* weights, int taps, int count,
+                  float* const* out) {
+    switch (taps) {
+        case 5:
+            return VerticalRows<Rows, 5>(rows, weights, taps, count, out);
+        case 6:
+            return VerticalRows<Rows, 6>(rows, weights, taps, count, out);
+        case 7:
+            return VerticalRows<Rows, 7>(rows, weights, taps, count, out);
+        case 8:
+            return VerticalRows<Rows, 8>(rows, weights, taps, count, out);
+        default:
+            return VerticalRows<Rows, 0>(rows, weights, taps, count, out);
     }
 }
 
@@ -273,16 +316,16 @@ void Vertical(const float* const* rows, const float* const* weights, int rowCoun
     for (int r = 0; r < rowCount; r += 4) {
         switch (rowCount - r) {
             case 1:
-                VerticalRows<1>(rows, weights + r, taps, count, out + r);
+                VerticalTaps<1>(rows, weights + r, taps, count, out + r);
                 break;
             case 2:
-                VerticalRows<2>(rows, weights + r, taps, count, out + r);
+                VerticalTaps<2>(rows, weights + r, taps, count, out + r);
                 break;
             case 3:
-                VerticalRows<3>(rows, weights + r, taps, count, out + r);
+                VerticalTaps<3>(rows, weights + r, taps, count, out + r);
                 break;
             default:
-                VerticalRows<4>(rows, weights + r, taps, count, out + r);
+                VerticalTaps<4>(rows, weights + r, taps, count, out + r);
                 break;
         }
     }
