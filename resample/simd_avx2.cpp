@@ -50,14 +50,22 @@ struct V {
         *green = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
         *red = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
     }
-    // Sixteen whole numbers 0..255 -> sixteen bytes.
-    static __m128i toBytes(const float* p) {
-        const __m256i words = _mm256_packus_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(p)),
-                                                  _mm256_cvtps_epi32(_mm256_loadu_ps(p + 8)));
-        // Per half: bytes 0..3 of the first eight, then 0..3 of the second eight.
-        const __m256i bytes = _mm256_packus_epi16(words, words);
-        return _mm256_castsi256_si128(
-            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
+    // Eight pixels from three planes of whole numbers 0..255 -> exactly 24 BGR bytes.
+    static void storePixels(const float* blue, const float* green, const float* red,
+                            std::uint8_t* out) {
+        const __m256i pixels = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cvtps_epi32(_mm256_loadu_ps(blue)),
+                            _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(green)), 8)),
+            _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(red)), 16));
+        // Three bytes of each pixel to the front of its 128-bit half, then the halves together.
+        const __m256i bytes = _mm256_shuffle_epi8(
+            pixels,
+            _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1,
+                             2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
+        const __m256i packed =
+            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(out),
+                               _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0), packed);
     }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {

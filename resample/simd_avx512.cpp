@@ -43,9 +43,21 @@ struct V {
         *green = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(p, 8), low));
         *red = _mm512_cvtepi32_ps(_mm512_srli_epi32(p, 16));
     }
-    // Sixteen whole numbers 0..255 -> sixteen bytes.
-    static __m128i toBytes(const float* p) {
-        return _mm512_cvtusepi32_epi8(_mm512_cvtps_epi32(_mm512_loadu_ps(p)));
+    // Sixteen pixels from three planes of whole numbers 0..255 -> exactly 48 BGR bytes.
+    static void storePixels(const float* blue, const float* green, const float* red,
+                            std::uint8_t* out) {
+        const __m512i pixels = _mm512_or_si512(
+            _mm512_or_si512(_mm512_cvtps_epi32(_mm512_loadu_ps(blue)),
+                            _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_loadu_ps(green)), 8)),
+            _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_loadu_ps(red)), 16));
+        // Three bytes of each pixel to the front of its 128-bit quarter, then the quarters
+        // together.
+        const __m512i bytes = _mm512_shuffle_epi8(
+            pixels, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
+                                                         -128, -128, -128, -128)));
+        const __m512i packed = _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15), bytes);
+        _mm512_mask_storeu_epi32(out, 0x0FFF, packed);
     }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {

@@ -1,7 +1,7 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
-//   loadPixels, splitPixels, transpose, toBytes.
+//   loadPixels, splitPixels, transpose, storePixels.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -13,66 +13,32 @@
 namespace vistrel::simd::VISTREL_SIMD_NAMESPACE {
 namespace {
 
-// pshufb masks between 48 BGR bytes (three 16-byte vectors) and 16 bytes per channel.
-struct ShuffleMasks {
-    alignas(16) std::int8_t split[3][3][16];  // [source vector][channel][pixel]
-    alignas(16) std::int8_t merge[3][3][16];  // [output vector][channel][byte]
-    constexpr ShuffleMasks() : split(), merge() {
-        for (int v = 0; v < 3; ++v)
-            for (int ch = 0; ch < 3; ++ch)
-                for (int p = 0; p < 16; ++p) {
-                    const int byte = 3 * p + ch - 16 * v;
-                    split[v][ch][p] =
-                        static_cast<std::int8_t>(byte >= 0 && byte < 16 ? byte : -128);
-                    const int at = 16 * v + p;  // output byte p of vector v
-                    merge[v][ch][p] = static_cast<std::int8_t>(at % 3 == ch ? at / 3 : -128);
-                }
-    }
-};
-constexpr ShuffleMasks kMasks;
-
-inline __m128i Mask(const std::int8_t* m) {
-    return _mm_load_si128(reinterpret_cast<const __m128i*>(m));
-}
-
 void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdiff_t planeStride) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const std::uint8_t* p = row + 3 * x;
-        const __m128i in[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)),
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32))};
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m128i bytes =
-                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(in[0], Mask(kMasks.split[0][ch])),
-                                          _mm_shuffle_epi8(in[1], Mask(kMasks.split[1][ch]))),
-                             _mm_shuffle_epi8(in[2], Mask(kMasks.split[2][ch])));
-            float* out = planes + ch * planeStride + x;
-            _mm256_storeu_ps(out, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
-            _mm256_storeu_ps(out + 8,
-                             _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(bytes, 8))));
-        }
+    for (; x + L <= width; x += L) {
+        Reg b, g, r;
+        V::splitPixels(V::loadPixels(row + 3 * x), &b, &g, &r);
+        V::store(planes + x, b);
+        V::store(planes + planeStride + x, g);
+        V::store(planes + 2 * planeStride + x, r);
     }
     for (; x < width; ++x)
         for (int ch = 0; ch < 3; ++ch) planes[ch * planeStride + x] = row[3 * x + ch];
 }
 
 void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std::uint8_t* row) {
-    for (int x = 0; x < width; x += 16) {
-        __m128i bytes[3];
-        for (int ch = 0; ch < 3; ++ch) bytes[ch] = V::toBytes(planes + ch * planeStride + x);
-        alignas(16) std::uint8_t tail[48];
-        const bool whole = x + 16 <= width;  // the row ends inside the last block
-        std::uint8_t* out = whole ? row + 3 * x : tail;
-        for (int v = 0; v < 3; ++v) {
-            const __m128i merged =
-                _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(bytes[0], Mask(kMasks.merge[v][0])),
-                                          _mm_shuffle_epi8(bytes[1], Mask(kMasks.merge[v][1]))),
-                             _mm_shuffle_epi8(bytes[2], Mask(kMasks.merge[v][2])));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * v), merged);
-        }
-        if (!whole)
-            for (int i = 0; i < 3 * (width - x); ++i) row[3 * x + i] = tail[i];
+    constexpr int L = V::kLanes;
+    int x = 0;
+    for (; x + L <= width; x += L)
+        V::storePixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x,
+                       row + 3 * x);
+    if (x < width) {
+        // The row ends inside the last block: write no byte past it.
+        alignas(64) std::uint8_t tail[3 * L];
+        V::storePixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x, tail);
+        for (int i = 0; i < 3 * (width - x); ++i) row[3 * x + i] = tail[i];
     }
 }
 
