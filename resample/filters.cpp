@@ -144,6 +144,19 @@ float Lanczos3Kernel(float x) {
     return 0.0f;
 }
 
+namespace detail {
+void Lanczos3KernelsAvx2(const float* x, float* out, int n);  // kernel_batch_avx2.cpp
+}  // namespace detail
+
+void Lanczos3Kernels(const float* x, float* out, int n) {
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2) return detail::Lanczos3KernelsAvx2(x, out, n);
+    for (int i = 0; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
+}
+
 float MitchellKernel(float x) {
     const ext a = std::fabs(ext{x});
     const ext q = single(a * a);

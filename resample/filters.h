@@ -24,6 +24,8 @@ float HermiteKernel(float x);
 float BellKernel(float x);
 float BSplineKernel(float x);
 float Lanczos3Kernel(float x);
+// out[k] = Lanczos3Kernel(x[k]) for k < n: the same values, several at a time.
+void Lanczos3Kernels(const float* x, float* out, int n);
 float MitchellKernel(float x);
 
 // sin(pi x) / (pi x), with pi x rounded to single before the sine, and the

@@ -92,21 +92,31 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     const auto capacity = static_cast<int>(std::floor(2 * ext{radius} + 1));
 
     TapLists lists(destinationExtent, capacity);
+    // Every kernel argument first, then the kernel over all of them at once.
+    std::vector<std::int64_t> lefts(static_cast<std::size_t>(std::max(0, destinationExtent)));
+    std::vector<std::int32_t> spans(lefts.size());
+    std::vector<float> xs;
+    xs.reserve(lefts.size() * static_cast<std::size_t>(capacity + 2));
     for (int i = 0; i < destinationExtent; ++i) {
         const float centre = single(ext(i) / factor);
         const auto left = static_cast<std::int64_t>(std::floor(ext{centre} - radius));
         const auto right = static_cast<std::int64_t>(std::ceil(ext{centre} + radius));
-        for (std::int64_t j = left; j <= right; ++j) {
-            float weight;
-            if (enlarging) {
-                weight = kernel(single(ext{centre} - j));
-            } else {
-                const float x = single((ext{centre} - j) / step);
-                weight = single(ext{kernel(x)} / step);
-            }
-            if (weight != 0.0f) lists.Append(i, {FoldIndex(j, sourceExtent), weight});
-        }
+        lefts[i] = left;
+        spans[i] = static_cast<std::int32_t>(right - left + 1);
+        for (std::int64_t j = left; j <= right; ++j)
+            xs.push_back(enlarging ? single(ext{centre} - j) : single((ext{centre} - j) / step));
     }
+    std::vector<float> values(xs.size());
+    if (kernel == Lanczos3Kernel)
+        Lanczos3Kernels(xs.data(), values.data(), static_cast<int>(xs.size()));
+    else
+        for (std::size_t k = 0; k < xs.size(); ++k) values[k] = kernel(xs[k]);
+    std::size_t k = 0;
+    for (int i = 0; i < destinationExtent; ++i)
+        for (std::int32_t t = 0; t < spans[i]; ++t, ++k) {
+            const float weight = enlarging ? values[k] : single(ext{values[k]} / step);
+            if (weight != 0.0f) lists.Append(i, {FoldIndex(lefts[i] + t, sourceExtent), weight});
+        }
     lists.Certify();
     return lists;
 }

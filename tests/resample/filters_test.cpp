@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "resample/filters.h"
 
@@ -122,6 +124,46 @@ TEST(NormalizedSinc, EqualsTheExtendedSineOverTheKernelsReach) {
         check(static_cast<float>(k) / 1000.0f);
     }
     EXPECT_EQ(differing, 0) << "of " << compared;
+}
+
+// Many at once give exactly the one-at-a-time values: a sweep over both signs past
+// the support, simple fractions, and the edges (zeros, tiny, subnormal, 3, beyond,
+// infinite, not a number), in runs whose lengths leave every remainder.
+TEST(FilterKernels, Lanczos3ManyAtOnceEqualsOneAtATime) {
+    std::vector<float> xs = {0.0f,
+                             -0.0f,
+                             1e-40f,
+                             -1e-45f,
+                             1e-30f,
+                             3.0f,
+                             -3.0f,
+                             std::nextafter(3.0f, 0.0f),
+                             3.5f,
+                             1e9f,
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()};
+    const std::uint32_t to = std::bit_cast<std::uint32_t>(3.25f);
+    for (std::uint32_t b = std::bit_cast<std::uint32_t>(1e-20f); b <= to; b += 7919) {
+        xs.push_back(std::bit_cast<float>(b));
+        xs.push_back(-std::bit_cast<float>(b));
+    }
+    for (int k = -3072; k <= 3072; ++k) xs.push_back(static_cast<float>(k) / 1024.0f);
+    std::vector<float> many(xs.size());
+    Lanczos3Kernels(xs.data(), many.data(), static_cast<int>(xs.size()));
+    int differing = 0;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        const float one = Lanczos3Kernel(xs[k]);
+        if (std::bit_cast<std::uint32_t>(many[k]) != std::bit_cast<std::uint32_t>(one) &&
+            ++differing <= 5)
+            ADD_FAILURE() << std::hexfloat << xs[k] << ": " << many[k] << " vs " << one;
+    }
+    EXPECT_EQ(differing, 0) << "of " << xs.size();
+    for (int n = 0; n < 9; ++n) {  // short runs: the remainder handled one at a time
+        std::vector<float> part(n);
+        Lanczos3Kernels(xs.data() + 20, part.data(), n);
+        for (int k = 0; k < n; ++k) EXPECT_EQ(part[k], many[20 + k]) << n;
+    }
 }
 
 TEST(NormalizedSinc, ZeroAndRoundedArgument) {
