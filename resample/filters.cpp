@@ -144,16 +144,15 @@ float Lanczos3Kernel(float x) {
     return 0.0f;
 }
 
-namespace detail {
-void Lanczos3KernelsAvx2(const float* x, float* out, int n);  // kernel_batch_avx2.cpp
-}  // namespace detail
-
 void Lanczos3Kernels(const float* x, float* out, int n) {
-    static const bool avx2 = [] {
+    using Batch = void (*)(const float*, float*, int);
+    static const Batch batch = []() -> Batch {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        if (__builtin_cpu_supports("avx512f")) return detail::Lanczos3KernelsAvx512;
+        if (__builtin_cpu_supports("avx2")) return detail::Lanczos3KernelsAvx2;
+        return nullptr;
     }();
-    if (avx2) return detail::Lanczos3KernelsAvx2(x, out, n);
+    if (batch) return batch(x, out, n);
     for (int i = 0; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
 }
 

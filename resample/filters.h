@@ -26,6 +26,12 @@ float BSplineKernel(float x);
 float Lanczos3Kernel(float x);
 // out[k] = Lanczos3Kernel(x[k]) for k < n: the same values, several at a time.
 void Lanczos3Kernels(const float* x, float* out, int n);
+namespace detail {
+// The vector versions Lanczos3Kernels picks from; only for processors with AVX2,
+// and with AVX-512F.
+void Lanczos3KernelsAvx2(const float* x, float* out, int n);
+void Lanczos3KernelsAvx512(const float* x, float* out, int n);
+}  // namespace detail
 float MitchellKernel(float x);
 
 // sin(pi x) / (pi x), with pi x rounded to single before the sine, and the

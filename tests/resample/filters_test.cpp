@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resample/filters.h"
@@ -149,20 +150,29 @@ TEST(FilterKernels, Lanczos3ManyAtOnceEqualsOneAtATime) {
         xs.push_back(-std::bit_cast<float>(b));
     }
     for (int k = -3072; k <= 3072; ++k) xs.push_back(static_cast<float>(k) / 1024.0f);
-    std::vector<float> many(xs.size());
-    Lanczos3Kernels(xs.data(), many.data(), static_cast<int>(xs.size()));
-    int differing = 0;
-    for (std::size_t k = 0; k < xs.size(); ++k) {
-        const float one = Lanczos3Kernel(xs[k]);
-        if (std::bit_cast<std::uint32_t>(many[k]) != std::bit_cast<std::uint32_t>(one) &&
-            ++differing <= 5)
-            ADD_FAILURE() << std::hexfloat << xs[k] << ": " << many[k] << " vs " << one;
-    }
-    EXPECT_EQ(differing, 0) << "of " << xs.size();
-    for (int n = 0; n < 9; ++n) {  // short runs: the remainder handled one at a time
-        std::vector<float> part(n);
-        Lanczos3Kernels(xs.data() + 20, part.data(), n);
-        for (int k = 0; k < n; ++k) EXPECT_EQ(part[k], many[20 + k]) << n;
+    __builtin_cpu_init();
+    using Batch = void (*)(const float*, float*, int);
+    std::vector<std::pair<const char*, Batch>> versions = {{"chosen", Lanczos3Kernels}};
+    if (__builtin_cpu_supports("avx2")) versions.push_back({"avx2", detail::Lanczos3KernelsAvx2});
+    if (__builtin_cpu_supports("avx512f"))
+        versions.push_back({"avx512", detail::Lanczos3KernelsAvx512});
+    for (auto [name, batch] : versions) {
+        std::vector<float> many(xs.size());
+        batch(xs.data(), many.data(), static_cast<int>(xs.size()));
+        int differing = 0;
+        for (std::size_t k = 0; k < xs.size(); ++k) {
+            const float one = Lanczos3Kernel(xs[k]);
+            if (std::bit_cast<std::uint32_t>(many[k]) != std::bit_cast<std::uint32_t>(one) &&
+                ++differing <= 5)
+                ADD_FAILURE() << name << " " << std::hexfloat << xs[k] << ": " << many[k] << " vs "
+                              << one;
+        }
+        EXPECT_EQ(differing, 0) << name << ", of " << xs.size();
+        for (int n = 0; n < 17; ++n) {  // short runs: the remainder handled one at a time
+            std::vector<float> part(n);
+            batch(xs.data() + 20, part.data(), n);
+            for (int k = 0; k < n; ++k) EXPECT_EQ(part[k], many[20 + k]) << name << " " << n;
+        }
     }
 }
 

@@ -1,0 +1,121 @@
+// Lanczos3 kernel values a vector at a time, included once by each instruction-set
+// translation unit with VISTREL_BATCH_NAME (the function) and VISTREL_BATCH_LANES
+// set. Plain GCC vector arithmetic, which the compiler maps to that instruction
+// set; no multiply and add is ever fused (the project compiles with contraction
+// off). Each value is checked to round as the one-at-a-time kernel's does; the
+// rest are left to that kernel.
+#include <cstdint>
+#include <cstring>
+
+#include "resample/filters.h"
+
+namespace vistrel::detail {
+namespace {
+
+constexpr int N = VISTREL_BATCH_LANES;
+using Doubles = double __attribute__((vector_size(8 * N)));
+using Floats = float __attribute__((vector_size(4 * N)));
+using Longs = std::int64_t __attribute__((vector_size(8 * N)));
+using Ints = std::int32_t __attribute__((vector_size(4 * N)));
+
+// pi rounded to 64 bits (the extended constant the kernels multiply by), in three
+// parts whose products with any float are exact doubles.
+constexpr double kPiHigh = 0x1.921fb54p+1, kPiMiddle = 0x1.10b46p-29, kPiLow = 0x1.1a8p-53;
+// Adding this rounds a double below 2^51 to a whole number, kept in the low bits.
+constexpr double kRound = 0x1.8p52;
+
+Doubles Abs(Doubles v) {
+    return v < 0 ? -v : v;
+}
+
+// Whether v lies more than `margin` inside the rounding interval of its float f
+// (between the two midpoints of f and its neighbours, exact in double).
+Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
+    Ints bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    Ints upBits = bits + 1, downBits = bits - 1;
+    Floats up, down;
+    std::memcpy(&up, &upBits, sizeof up);
+    std::memcpy(&down, &downBits, sizeof down);
+    const Doubles fd = __builtin_convertvector(f, Doubles);
+    const Doubles m1 = (fd + __builtin_convertvector(up, Doubles)) * 0.5;
+    const Doubles m2 = (fd + __builtin_convertvector(down, Doubles)) * 0.5;
+    const Doubles lo = m1 < m2 ? m1 : m2, hi = m1 < m2 ? m2 : m1;
+    return (v - margin > lo) & (v + margin < hi);
+}
+
+// sin(p) for |p| <= 11 within 2^-50 of itself, as the scalar series: exact
+// reduction by three parts of pi, Taylor series of sin r to r^21.
+Doubles Sine(Doubles p) {
+    const Doubles a = Abs(p);
+    const Doubles rounded = a * 0.318309886183790671538 + kRound;
+    const Doubles k = rounded - kRound;
+    const Doubles r =
+        ((a - k * 0x1.921fb544p+1) - k * 0x1.0b4611a6p-33) - k * 0x1.3198a2e037073p-68;
+    const Doubles r2 = r * r;
+    Doubles t = r2 * (1.0 / 51090942171709440000.0) - 1.0 / 121645100408832000.0;
+    t = t * r2 + 1.0 / 355687428096000.0;
+    t = t * r2 - 1.0 / 1307674368000.0;
+    t = t * r2 + 1.0 / 6227020800.0;
+    t = t * r2 - 1.0 / 39916800.0;
+    t = t * r2 + 1.0 / 362880.0;
+    t = t * r2 - 1.0 / 5040.0;
+    t = t * r2 + 1.0 / 120.0;
+    t = t * r2 - 1.0 / 6.0;
+    const Doubles sine = r + r * r2 * t;
+    // sin p = sign(p) (-1)^k sin r; k's parity is the low bit of `rounded`.
+    Longs kBits;
+    std::memcpy(&kBits, &rounded, sizeof kBits);
+    const Longs odd = (kBits & 1) != 0;
+    const Longs negative = p < 0;
+    return (odd ^ negative) ? -sine : sine;
+}
+
+// NormalizedSinc of u; `sure` marks the lanes whose value is certain.
+Doubles Sinc(Floats u, Longs* sure) {
+    const Doubles ud = __builtin_convertvector(u, Doubles);
+    // pi u: the sum of three exact products, rounded once to double (within
+    // 2^-52); its float is the extended product's float when it lies more than
+    // 2^-45 inside that float's rounding interval.
+    const Doubles s = ud * kPiHigh + (ud * kPiMiddle + ud * kPiLow);
+    const Floats pf = __builtin_convertvector(s, Floats);
+    Longs ok = RoundsSurely(s, pf, Abs(s) * 0x1p-45);
+    const Doubles p = __builtin_convertvector(pf, Doubles);
+    ok &= Abs(p) <= 11.0;
+    const Doubles q = Sine(p) / p;
+    const Floats f = __builtin_convertvector(q, Floats);
+    const Doubles fd = __builtin_convertvector(f, Doubles);
+    ok &= RoundsSurely(q, f, Abs(q) * 0x1p-40) & (fd != 0);
+    const Longs zero = ud == 0;  // sinc 0 = 1
+    *sure = ok | zero;
+    return zero ? Doubles{} + 1.0 : fd;
+}
+
+}  // namespace
+
+void VISTREL_BATCH_NAME(const float* x, float* out, int n) {
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        Floats v;
+        std::memcpy(&v, x + i, sizeof v);
+        const Floats a = v < 0 ? -v : v;
+        const Doubles ad = __builtin_convertvector(a, Doubles);
+        const Longs inside = ad < 3.0;  // false for a not-a-number too
+        // a / 3 is exact or far from every midpoint between floats: rounding it to
+        // double first changes nothing.
+        const Floats third = __builtin_convertvector(ad / 3.0, Floats);
+        Longs sure1, sure2;
+        const Doubles s1 = Sinc(a, &sure1);
+        const Doubles s2 = Sinc(third, &sure2);
+        const Doubles product = inside ? s2 * s1 : Doubles{};
+        const Floats w = __builtin_convertvector(product, Floats);
+        std::memcpy(out + i, &w, sizeof w);
+        // Lanes inside the support whose value is not certain: one at a time.
+        const Longs unsure = inside & ~(sure1 & sure2);
+        for (int k = 0; k < N; ++k)
+            if (unsure[k]) out[i + k] = Lanczos3Kernel(x[i + k]);
+    }
+    for (; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
+}
+
+}  // namespace vistrel::detail
