@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace vistrel {
 namespace {
@@ -152,8 +153,27 @@ void Lanczos3Kernels(const float* x, float* out, int n) {
         if (__builtin_cpu_supports("avx2")) return detail::Lanczos3KernelsAvx2;
         return nullptr;
     }();
-    if (batch) return batch(x, out, n);
-    for (int i = 0; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
+    if (!batch) {
+        for (int i = 0; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
+        return;
+    }
+    // Only the arguments inside the support go to the vectors; the kernel is 0
+    // outside it (and for not-a-number).
+    std::vector<float> inside;
+    std::vector<int> at;
+    inside.reserve(n), at.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        if (std::fabs(x[i]) < 3.0f) {
+            inside.push_back(x[i]);
+            at.push_back(i);
+        } else {
+            out[i] = 0.0f;
+        }
+    }
+    const int m = static_cast<int>(inside.size());
+    std::vector<float> values(m);
+    batch(inside.data(), values.data(), m);
+    for (int k = 0; k < m; ++k) out[at[k]] = values[k];
 }
 
 float MitchellKernel(float x) {

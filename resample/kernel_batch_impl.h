@@ -44,8 +44,10 @@ Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
     return (v - margin > lo) & (v + margin < hi);
 }
 
-// sin(p) for |p| <= 11 within 2^-50 of itself, as the scalar series: exact
-// reduction by three parts of pi, Taylor series of sin r to r^21.
+// sin(p) for |p| <= 11 within 2^-44 of itself: exact reduction by three parts of
+// pi as in the scalar series, then the Taylor series of sin r to r^17 (its
+// remainder is below 2^-44 of sin r for |r| <= pi / 2), well inside the 2^-40
+// margin the caller checks.
 Doubles Sine(Doubles p) {
     const Doubles a = Abs(p);
     const Doubles rounded = a * 0.318309886183790671538 + kRound;
@@ -53,9 +55,7 @@ Doubles Sine(Doubles p) {
     const Doubles r =
         ((a - k * 0x1.921fb544p+1) - k * 0x1.0b4611a6p-33) - k * 0x1.3198a2e037073p-68;
     const Doubles r2 = r * r;
-    Doubles t = r2 * (1.0 / 51090942171709440000.0) - 1.0 / 121645100408832000.0;
-    t = t * r2 + 1.0 / 355687428096000.0;
-    t = t * r2 - 1.0 / 1307674368000.0;
+    Doubles t = r2 * (1.0 / 355687428096000.0) - 1.0 / 1307674368000.0;
     t = t * r2 + 1.0 / 6227020800.0;
     t = t * r2 - 1.0 / 39916800.0;
     t = t * r2 + 1.0 / 362880.0;

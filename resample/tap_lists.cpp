@@ -63,7 +63,10 @@ void TapLists::Certify() {
             magnitude += std::fabs(ext{taps[t].Weight});
         }
         const ext bound = 256.0L * magnitude * (1.0L + counts_[i] * 0x1p-22L);
-        exact_[i] = counts_[i] == 0 || bound < std::ldexp(1.0L, grain + 63);
+        // 2^(grain + 63), grain + 63 in -86 .. 190: a double's exponent field
+        const auto limit =
+            std::bit_cast<double>(static_cast<std::uint64_t>(grain + 63 + 1023) << 52);
+        exact_[i] = counts_[i] == 0 || bound < limit;
     }
 }
 
