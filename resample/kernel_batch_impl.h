@@ -16,7 +16,7 @@ constexpr int N = VISTREL_BATCH_LANES;
 using Doubles = double __attribute__((vector_size(8 * N)));
 using Floats = float __attribute__((vector_size(4 * N)));
 using Longs = std::int64_t __attribute__((vector_size(8 * N)));
-using Ints = std::int32_t __attribute__((vector_size(4 * N)));
+using Ints = std::uint32_t __attribute__((vector_size(4 * N)));
 
 // pi rounded to 64 bits (the extended constant the kernels multiply by), in three
 // parts whose products with any float are exact doubles.
