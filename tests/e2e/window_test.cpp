@@ -125,6 +125,9 @@ TEST_F(Managed, TheAboutDialogIsCentredByItsWholeFrame) {
 
 // A very large window and back: the program gives the big pictures' memory back.
 TEST_F(Managed, MemoryComesBackAfterAVeryLargeWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine";
+#endif
     StoreSettings("Left=100\nTop=80\nInterpolate=1\nMagnification=4\n");
     ASSERT_TRUE(Start());
     PointAt(600, 500);

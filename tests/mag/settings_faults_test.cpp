@@ -2,7 +2,9 @@
 // the program always starts, and a failed save never damages the stored file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -294,7 +296,13 @@ TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
         EXPECT_EQ(form.State().MagCode, c.magCode) << c.file;
         EXPECT_GE(form.frameGeometry().width(), 150);
         form.show();
-        EXPECT_FALSE(form.Ui().rgblabel->text().isEmpty()) << "the first pass ran";
+        // A pass may have run inside the error box's modal run, before the read-outs
+        // were emptied; the next ones come with the timers.
+        QElapsedTimer clock;
+        clock.start();
+        while (form.Ui().rgblabel->text().isEmpty() && clock.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(form.Ui().rgblabel->text().isEmpty()) << "the passes run";
     }
 }
 
