@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "core/registry_store.h"
 #include "mag/mag.h"
@@ -29,6 +30,7 @@ void SaveBeforeAnEarlyEnd() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> status = vistrel::HandleCommandLine(argc, argv)) return *status;
 #ifdef __GLIBC__
     // The program allocates large, short-lived pictures (captures, views, copies)
     // all day. Serve them from their own mappings, returned to the system when
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
 #endif
     // The view shows screen pixels one to one: no toolkit scaling.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    vistrel::StartupGuard startup;  // no display: one line and exit 1, not an abort
     QApplication app(argc, argv);
+    startup.Done();
     QApplication::setApplicationName(QStringLiteral("Vistrel"));
     QApplication::setDesktopFileName(QStringLiteral("org.example.Vistrel"));
     QIcon icon;

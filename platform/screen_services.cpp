@@ -34,6 +34,9 @@ std::unique_ptr<ScreenServices> CreateScreenServices() {
                      whyNot.c_str());
     }
 #endif
+#ifdef _WIN32
+    if (choice != "qt") return CreateWindowsScreenServices();
+#endif
     return CreateQtScreenServices();
 }
 

@@ -47,12 +47,14 @@ void SetBeforeDisplayLossExit(std::function<void()> work);
 void RunBeforeDisplayLossExit();
 
 // The backend for this session: VISTREL_SCREEN=x11|qt forces one; otherwise X11
-// where Qt runs on xcb, and the portable Qt backend elsewhere.
+// where Qt runs on xcb, the Win32 one on Windows, and the portable Qt backend
+// elsewhere.
 std::unique_ptr<ScreenServices> CreateScreenServices();
 
 // Backends, for the selection above and for tests. The X11 one exists only in
-// builds with X11 (VISTREL_X11).
+// builds with X11 (VISTREL_X11), the Win32 one only in Windows builds.
 std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot);
+std::unique_ptr<ScreenServices> CreateWindowsScreenServices();
 std::unique_ptr<ScreenServices> CreateQtScreenServices();
 
 }  // namespace vistrel

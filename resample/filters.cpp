@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "resample/extended_precision.h"
+
 namespace vistrel {
 namespace {
 
 using ext = long double;
-static_assert(sizeof(ext) > sizeof(double), "needs an extended-precision long double (x86-64)");
 
 // Nearest extended-precision values; divisions of exact integers round correctly.
 const ext kTwoThirds = 2.0L / 3.0L;

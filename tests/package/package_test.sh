@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from this build folder and checks what it installs,
-# its control fields, and that its desktop entry and AppStream file validate.
+# its control fields, that its desktop entry and AppStream file validate, and
+# that lintian finds nothing to say about it.
 set -u
 build=$1
 out=$(mktemp -d)
@@ -20,7 +21,10 @@ for f in ./usr/bin/tavorix \
          ./usr/share/metainfo/org.example.Vistrel.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/org.example.Vistrel.svg \
          ./usr/share/icons/hicolor/48x48/apps/org.example.Vistrel.png \
-         ./usr/share/icons/hicolor/256x256/apps/org.example.Vistrel.png; do
+         ./usr/share/icons/hicolor/256x256/apps/org.example.Vistrel.png \
+         ./usr/share/man/man1/tavorix.1.gz \
+         ./usr/share/doc/vistrel/copyright \
+         ./usr/share/doc/vistrel/changelog.gz; do
     check "installs $f" grep -qxF "$f" <<<"$files"
 done
 check "installs nothing else than bin and share" \
@@ -41,6 +45,22 @@ check "AppStream metadata validates" appstreamcli validate --no-net \
     "$out/root/usr/share/metainfo/org.example.Vistrel.metainfo.xml"
 check "the desktop entry names the installed program" \
     grep -qx 'Exec=tavorix' "$out/root/usr/share/applications/org.example.Vistrel.desktop"
+
+check "the desktop entry names the window's class" \
+    grep -qx 'StartupWMClass=Vistrel' "$out/root/usr/share/applications/org.example.Vistrel.desktop"
+check "the manual page names the command" \
+    bash -c "zcat '$out/root/usr/share/man/man1/tavorix.1.gz' | grep -q '^tavorix \\\\- Vistrel'"
+check "the changelog's latest entry is this version" \
+    bash -c "zcat '$out/root/usr/share/doc/vistrel/changelog.gz' | head -n1 | grep -q '^vistrel (1.2) '"
+
+# lintian, info tags included: a tag allowed here needs its reason beside it.
+# (None is allowed now.)
+allowed_tags=()
+lintian --display-level '>=info' "$deb" >"$out/lintian.log" 2>/dev/null
+tags=$(grep -E '^[EWI]: ' "$out/lintian.log" || true)
+for tag in "${allowed_tags[@]}"; do tags=$(grep -vF ": $tag" <<<"$tags" || true); done
+check "lintian reports no error, warning or info tag" test -z "$tags"
+grep -E '^[EWIP]: ' "$out/lintian.log" || true
 
 echo "$passed passed, $failed failed"
 exit $((failed > 0))

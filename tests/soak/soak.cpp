@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
     int status = program.Wait(std::chrono::seconds(10));
     if (status < 0) {
         std::puts("FAIL the close box did not end the program; the screen is in soak-end.png");
-        std::system("import -window root soak-end.png 2>/dev/null");
+        if (std::system("import -window root soak-end.png 2>/dev/null") != 0)
+            std::puts("(the screenshot could not be taken)");
     }
     std::ifstream err(errors);
     std::string line;

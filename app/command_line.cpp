@@ -1,0 +1,143 @@
+#include "app/command_line.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace vistrel {
+namespace {
+
+constexpr char kProgram[] = "tavorix";
+
+std::string SettingsPlace() {
+#ifdef _WIN32
+    return "  the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix\n";
+#else
+    return "  $XDG_CONFIG_HOME/Orbanite/Tavorix.ini, by default\n"
+           "  ~/.config/Orbanite/Tavorix.ini; saved when the program ends\n";
+#endif
+}
+
+// A message Qt sent while the application object was being made.
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+std::mutex heldLock;
+std::vector<HeldMessage> held;
+QtMessageHandler previousHandler = nullptr;
+
+// The one line for a window system that could not be reached, from what Qt said
+// on the way: the display xcb could not connect to, or the first thing the
+// platform plugin reported, or Qt's own last word.
+std::string FailureLine(const QString& fatal) {
+    static const QString xcbRefusal = QStringLiteral("could not connect to display");
+    for (const HeldMessage& m : held) {
+        if (!m.text.startsWith(xcbRefusal)) continue;
+        const QByteArray name = m.text.mid(xcbRefusal.size()).trimmed().toLocal8Bit();
+        if (!name.isEmpty()) return "cannot open display '" + name.toStdString() + "'";
+        if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return "cannot open a display (DISPLAY is not set)";
+    }
+    for (const HeldMessage& m : held)
+        if (m.category.startsWith("qt.qpa") && !m.text.isEmpty())
+            return "cannot start the window system: " + m.text.section('\n', 0, 0).toStdString();
+    return "cannot start the window system: " + fatal.section('\n', 0, 0).toStdString();
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    std::lock_guard lock(heldLock);
+    if (type == QtFatalMsg) {
+        const std::string line = std::string(kProgram) + ": " + FailureLine(text) + "\n";
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);  // not Qt's abort: nothing is broken, there is only no display
+    }
+    held.push_back({type, QByteArray(context.category), text});
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return std::string("Usage: ") + kProgram +
+           " [--help | --version]\n"
+           "\n"
+           "tavorix is Vistrel, a screen magnifier and pixel inspector. One small\n"
+           "window follows the mouse pointer and shows the screen around it enlarged\n"
+           "(x1 to x15), with the colour and position of the pixel under the pointer.\n"
+           "\n"
+           "Keys:\n"
+           "  I            smooth the view with the Lanczos-3 rescale (Interpolate)\n"
+           "  S            keep the window above all others (Stay on top)\n"
+           "  Ctrl+C       copy the zoomed view to the clipboard\n"
+           "  Ctrl+U       copy the unmagnified screen area around the pointer\n"
+           "  ?, H, F1     the About dialog, with the help text\n"
+           "  Esc          quit\n"
+           "A click on the colour switches between RGB: r,g,b and #RRGGBB.\n"
+           "\n"
+           "Settings (zoom, boxes, window place and size):\n" +
+           SettingsPlace() +
+           "\n"
+           "Environment:\n"
+           "  DISPLAY, WAYLAND_DISPLAY  the display to show and magnify\n"
+           "  QT_QPA_PLATFORM=xcb       on Wayland, run through XWayland\n"
+           "  VISTREL_SCREEN=x11|qt     pick the screen backend by hand\n"
+           "  VISTREL_NO_SHM=1          X11: no shared-memory capture\n"
+           "  XDG_CONFIG_HOME           the folder that holds the settings\n"
+           "\n"
+           "Options:\n"
+           "  --help       show this help and exit\n"
+           "  --version    show the version and exit\n";
+}
+
+std::string VersionText() {
+    return std::string(kProgram) + " " + VISTREL_VERSION + "\n";
+}
+
+std::optional<int> HandleCommandLine(int argc, char** argv) {
+    // The first of the two wins, as with most programs; every other argument is
+    // Qt's to read or nobody's.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(VersionText().c_str(), stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
+StartupGuard::StartupGuard() {
+    std::lock_guard lock(heldLock);
+    held.clear();
+    previousHandler = qInstallMessageHandler(HoldMessage);
+}
+
+void StartupGuard::Done() {
+    if (!active_) return;
+    active_ = false;
+    std::vector<HeldMessage> messages;
+    {
+        std::lock_guard lock(heldLock);
+        qInstallMessageHandler(previousHandler);
+        messages.swap(held);
+    }
+    for (const HeldMessage& m : messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr, m.category.constData());
+        previousHandler(m.type, context, m.text);
+    }
+}
+
+}  // namespace vistrel
