@@ -36,8 +36,8 @@ std::vector<HeldMessage> held;
 QtMessageHandler previousHandler = nullptr;
 
 // The one line for a window system that could not be reached, from what Qt said
-// on the way: the display xcb could not connect to, or the first thing the
-// platform plugin reported, or Qt's own last word.
+// on the way: the display xcb could not connect to; or what the platform plugin
+// said just before Qt's plugin loader gave up on it; or Qt's own last word.
 std::string FailureLine(const QString& fatal) {
     static const QString xcbRefusal = QStringLiteral("could not connect to display");
     for (const HeldMessage& m : held) {
@@ -48,10 +48,13 @@ std::string FailureLine(const QString& fatal) {
             return "no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)";
         return "cannot open a display (DISPLAY is not set)";
     }
-    for (const HeldMessage& m : held)
-        if (m.category.startsWith("qt.qpa") && !m.text.isEmpty())
-            return "cannot start the window system: " + m.text.section('\n', 0, 0).toStdString();
-    return "cannot start the window system: " + fatal.section('\n', 0, 0).toStdString();
+    QString reason = fatal;
+    for (std::size_t i = 0; i < held.size(); ++i)
+        if (held[i].category == "qt.qpa.plugin") {
+            reason = held[i > 0 ? i - 1 : i].text;
+            break;
+        }
+    return "cannot start the window system: " + reason.section('\n', 0, 0).toStdString();
 }
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
