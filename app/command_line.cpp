@@ -17,7 +17,8 @@ constexpr char kProgram[] = "tavorix";
 
 std::string SettingsPlace() {
 #ifdef _WIN32
-    return "  the registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix\n";
+    return "  the registry key HKEY_CURRENT_USER\\SOFTWARE\\Orbanite\\Tavorix\n"
+           "  (read from HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix until saved)\n";
 #else
     return "  $XDG_CONFIG_HOME/Orbanite/Tavorix.ini, by default\n"
            "  ~/.config/Orbanite/Tavorix.ini; saved when the program ends\n";
