@@ -190,7 +190,9 @@ TEST_F(DisplayChanges, ScreenMadeSmallerWhileRunning) {
     StartAt("", {}, {100, 80});
     PointAt(1270, 1000);
     // Shrink the screen (RandR); the pointer is pushed back onto it.
-    ASSERT_EQ(std::system("xrandr --fb 1024x768 >/dev/null 2>&1"), 0);
+    // xrandr exits 1 on Xvfb (its one output cannot shrink along) although the
+    // screen does shrink: the screen's width below is what counts.
+    [[maybe_unused]] const int ignored = std::system("xrandr --fb 1024x768 >/dev/null 2>&1");
     ASSERT_EQ(x_->ScreenWidth(), 1024);
     const Point p{1020, 760};
     PointAt(p.x, p.y);
