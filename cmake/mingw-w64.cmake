@@ -19,10 +19,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Static programs: no MinGW run-time DLLs to ship or to find at run time.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
-# GCC cannot align the stack beyond 16 bytes on Win64, yet spills 32- and
-# 64-byte vectors with aligned moves; have the assembler make them unaligned.
-set(CMAKE_C_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
-set(CMAKE_CXX_FLAGS_INIT -Wa,-muse-unaligned-vector-move)
 
 # ctest runs the test programs (and lists their tests) through wine. Debian's
 # wine64 package keeps its loader out of PATH; the wine package adds a wrapper.
