@@ -1,12 +1,21 @@
 #include "app/quit_on_signal.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#endif
 
 namespace vistrel {
+
+#ifdef _WIN32
+// Windows ends a window program with messages, not signals: the session's end
+// reaches the program as Qt's commitDataRequest and the window's close.
+QuitOnSignal::QuitOnSignal(std::function<void()> quit) : quit_(std::move(quit)) {}
+QuitOnSignal::~QuitOnSignal() = default;
+#else
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
@@ -45,5 +54,7 @@ QuitOnSignal::~QuitOnSignal() {
     ::close(pipeFds[1]);
     pipeFds[0] = pipeFds[1] = -1;
 }
+
+#endif
 
 }  // namespace vistrel
