@@ -1,0 +1,124 @@
+// The real program on scaled desktops: Qt's scale factor at 2 and 1.5, and a
+// desktop whose 200 % setting wrote Xft.dpi 192. At every scale the view shows
+// each screen pixel as a block of device pixels, the copies agree with it, and
+// the window opens on the screen and reopens where it was.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "tests/support/images.h"
+#include "tests/support/program_fixture.h"
+
+namespace vistrel::e2e {
+namespace {
+
+struct Desktop {
+    const char* name;
+    std::vector<std::string> env;  // for the program
+    const char* xftDpi;            // set on the X server first, or nullptr
+    double scale;                  // device pixels per device-independent pixel
+};
+
+const Desktop kDesktops[] = {
+    {"Scale1", {}, nullptr, 1.0},
+    {"Scale2", {"QT_SCALE_FACTOR=2"}, nullptr, 2.0},
+    {"Scale1_5", {"QT_SCALE_FACTOR=1.5"}, nullptr, 1.5},
+    {"XftDpi192", {}, "192", 2.0},
+};
+
+class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop> {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        const std::string dpi = GetParam().xftDpi ? GetParam().xftDpi : "";
+        const std::string command =
+            dpi.empty() ? "xrdb -load /dev/null" : "echo 'Xft.dpi: " + dpi + "' | xrdb -load -";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        std::system("xrdb -load /dev/null");
+    }
+    void Key(const char* keysym, std::vector<const char*> mods = {}) {
+        x_->PressKey(keysym, mods);
+        Settle(300);
+    }
+    Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
+    double Scale() const { return GetParam().scale; }
+    // A distance of device-independent pixels in whole device pixels.
+    int Device(int independent) const { return int(std::floor(independent * Scale() + 1e-9)); }
+    // The view at the designed bounds: 507 x 308 device-independent pixels, at
+    // (6 + 6, 6 + 6) in the client area (the design's 7 + 7, 8 + 8 at 96 ppi).
+    Rect ViewOnScreen() {
+        const Rect c = x_->ClientRect(window_);
+        const int inset = int(std::lround(12 * Scale()));
+        return {c.left + inset, c.top + inset, c.left + inset + Device(507),
+                c.top + inset + Device(308)};
+    }
+};
+
+TEST_P(Scaled, ViewIsExactInDevicePixelsAndTheCopiesAgree) {
+    // x3, x1.5 and x15; no bounds stored: the designed ones, fitted to the screen.
+    for (int code : {6, 3, 30}) {
+        StoreSettings("Magnification=" + std::to_string(code) + "\n");
+        ASSERT_TRUE(Start(GetParam().env)) << "the program's window did not appear";
+        const Rect outer = OuterRect();
+        EXPECT_GE(outer.left, 0);
+        EXPECT_GE(outer.top, 0);
+        EXPECT_LE(outer.right, x_->ScreenWidth()) << "the window fits the screen";
+        EXPECT_LE(outer.bottom, x_->ScreenHeight()) << "the read-outs are on the screen";
+        EXPECT_EQ(outer.Width(), Device(544));
+        x_->Focus(window_);
+        Settle(200);
+        const Rect view = ViewOnScreen();
+        // Sources left of the window, which starts at 338 device-independent pixels.
+        for (Point p : {Point{150, 150}, Point{0, 0}, Point{100, 1079}}) {
+            PointAt(p.x, p.y);
+            const Rect source = ExpectedSource(p, view.Width(), view.Height(), code, Screen());
+            const Bitmap expected = PlainExpected(source, view.Width(), view.Height());
+            std::string first;
+            EXPECT_EQ(Mismatches(x_->Grab(view), expected, &first), 0)
+                << "x" << code / 2.0 << " at " << p.x << "," << p.y << ": " << first;
+            if (!(p == Point{150, 150})) continue;
+            Key("c", {"Control_L"});
+            EXPECT_EQ(Mismatches(ClipboardImage(), expected, &first), 0) << "Ctrl+C: " << first;
+            Key("u", {"Control_L"});
+            EXPECT_EQ(Mismatches(ClipboardImage(), PatternArea(source), &first), 0)
+                << "Ctrl+U: " << first;
+        }
+        program_.reset();
+    }
+}
+
+TEST_P(Scaled, BoundsStoredInDeviceIndependentPixelsReopenInPlace) {
+    ASSERT_TRUE(Start(GetParam().env));
+    x_->MoveWindow(window_, 101, 77);  // device pixels: an odd place at any scale
+    x_->ResizeWindow(window_, 1001, 701);
+    Settle(400);
+    const Rect before = OuterRect();
+    program_.reset();  // ended as a logout ends it: the bounds are saved
+    QSettings stored(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+    EXPECT_NEAR(stored.value("Width").toInt(), 1001 / Scale(), 1) << "device-independent";
+    EXPECT_NEAR(stored.value("Left").toInt(), 101 / Scale(), 1);
+    ASSERT_TRUE(Start(GetParam().env));
+    const Rect after = OuterRect();
+    // Reopened on a whole device-independent pixel: within one of where it was.
+    EXPECT_NEAR(after.left, before.left, Scale());
+    EXPECT_NEAR(after.top, before.top, Scale());
+    EXPECT_NEAR(after.Width(), before.Width(), Scale());
+    EXPECT_NEAR(after.Height(), before.Height(), Scale());
+    program_.reset();
+    // ... and stays there run after run: the stored numbers do not creep.
+    QSettings again(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
+    for (const char* key : {"Left", "Top", "Width", "Height"})
+        EXPECT_EQ(again.value(key).toInt(), stored.value(key).toInt()) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(, Scaled, ::testing::ValuesIn(kDesktops),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vistrel::e2e
