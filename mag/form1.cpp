@@ -169,7 +169,7 @@ Settings TForm1::CurrentSettings() const {
 void TForm1::Rescale() {
     ppi_ = LogicalPpi(*this);
     ui_.PlaceControls(this, ppi_);
-    FormResize();
+    LayOut();
 }
 
 void TForm1::FollowScreen() {
@@ -183,6 +183,10 @@ void TForm1::FollowScreen() {
 
 void TForm1::FormResize() {
     bounds_.FollowFrame();
+    LayOut();
+}
+
+void TForm1::LayOut() {
     const QSize outer = bounds_.Size();
     const ResizeLayout l = LayoutForOuterSize(outer.width(), outer.height(), OffsetsForPpi(ppi_));
     ui_.Panel1->resize(l.panel1Width, l.panel1Height);

@@ -83,6 +83,8 @@ class TForm1 : public QWidget {
     // Lays the controls out again for the monitor the window is on now.
     void Rescale();
     void FollowScreen();
+    // Places what follows the outer size (the view, the bottom panel, ...).
+    void LayOut();
     void ApplySettings(const Settings& s);
     void ShowReadouts(std::uint32_t colour, Point pointer);
     void ShowEmptyView();

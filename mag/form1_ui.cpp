@@ -135,6 +135,11 @@ void Form1Ui::Build(QWidget* form, const Bitmap& view) {
     QWidget::setTabOrder(previous, Button1);
     QWidget::setTabOrder(Button1, cursorcheckbox);
 
+    style = new DesignStyle();
+    style->setParent(form);
+    for (QWidget* w : std::initializer_list<QWidget*>{cbontop, cbinterpolate, cursorcheckbox})
+        w->setStyle(style);
+    for (QRadioButton* button : zoom) button->setStyle(style);
     PlaceControls(form, kDesignPpi);
     Timer1 = MakeTimer(form, "Timer1");
     Timer2 = MakeTimer(form, "Timer2");
@@ -146,6 +151,7 @@ void Form1Ui::PlaceControls(QWidget* form, int ppi) {
     };
     const int fontPixels = ScaleToPpi(design::kFontPixels, ppi);
     form->setFont(DesignFont(fontPixels));
+    if (style) style->SetPpi(ppi);
     Button1->setFont(DesignFont(fontPixels, true));
     place(Panel1, design::kPanel1);
     place(Image1, design::kImage1);

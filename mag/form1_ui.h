@@ -13,6 +13,7 @@
 
 #include <array>
 
+#include "mag/design_style.h"
 #include "mag/logic/form_layout.h"
 #include "mag/view_widget.h"
 
@@ -76,6 +77,7 @@ struct Form1Ui {
     ReadoutLabel* xyLabel = nullptr;
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
+    DesignStyle* style = nullptr;  // the check boxes' and radio buttons'
 };
 
 }  // namespace vistrel
