@@ -20,13 +20,26 @@ struct Desktop {
     std::vector<std::string> env;  // for the program
     const char* xftDpi;            // set on the X server first, or nullptr
     double scale;                  // device pixels per device-independent pixel
+    // The view at the designed outer size, in device-independent pixels: its
+    // place in the client area and its size.
+    Rect view;
 };
 
+// At 96 logical ppi the view lies at (6 + 6, 6 + 6), the design's 7 + 7 and 8 + 8
+// times 96/120, and measures 544 - 37 by 429 - 121. A font DPI of 192 forced
+// without scaling places it at (11 + 11, 13 + 13), and the resize offsets grow
+// by 192/120 too: 544 - 35 - 24 by 429 - 168 - 26.
+constexpr Rect k96Ppi{12, 12, 12 + 507, 12 + 308};
 const Desktop kDesktops[] = {
-    {"Scale1", {}, nullptr, 1.0},
-    {"Scale2", {"QT_SCALE_FACTOR=2"}, nullptr, 2.0},
-    {"Scale1_5", {"QT_SCALE_FACTOR=1.5"}, nullptr, 1.5},
-    {"XftDpi192", {}, "192", 2.0},
+    {"Scale1", {}, nullptr, 1.0, k96Ppi},
+    {"Scale2", {"QT_SCALE_FACTOR=2"}, nullptr, 2.0, k96Ppi},
+    {"Scale1_5", {"QT_SCALE_FACTOR=1.5"}, nullptr, 1.5, k96Ppi},
+    {"XftDpi192", {}, "192", 2.0, k96Ppi},
+    {"FontDpi192Unscaled",
+     {"QT_ENABLE_HIGHDPI_SCALING=0"},
+     "192",
+     1.0,
+     {22, 26, 22 + 485, 26 + 235}},
 };
 
 class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop> {
@@ -50,13 +63,13 @@ class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop>
     double Scale() const { return GetParam().scale; }
     // A distance of device-independent pixels in whole device pixels.
     int Device(int independent) const { return int(std::floor(independent * Scale() + 1e-9)); }
-    // The view at the designed bounds: 507 x 308 device-independent pixels, at
-    // (6 + 6, 6 + 6) in the client area (the design's 7 + 7, 8 + 8 at 96 ppi).
+    // The view at the designed bounds, on the screen.
     Rect ViewOnScreen() {
         const Rect c = x_->ClientRect(window_);
-        const int inset = int(std::lround(12 * Scale()));
-        return {c.left + inset, c.top + inset, c.left + inset + Device(507),
-                c.top + inset + Device(308)};
+        const Rect v = GetParam().view;
+        const int left = c.left + int(std::lround(v.left * Scale()));
+        const int top = c.top + int(std::lround(v.top * Scale()));
+        return {left, top, left + Device(v.Width()), top + Device(v.Height())};
     }
 };
 
