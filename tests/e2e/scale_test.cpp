@@ -130,6 +130,64 @@ TEST_P(Scaled, BoundsStoredInDeviceIndependentPixelsReopenInPlace) {
         EXPECT_EQ(again.value(key).toInt(), stored.value(key).toInt()) << key;
 }
 
+// Two monitors side by side, the left one at 100 %, the right one at 200 %: the
+// view is exact on each, and follows the window from one to the other.
+class TwoScales : public ProgramTest {
+  protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        ASSERT_EQ(std::system("xrandr --setmonitor left 960/100x1080/100+0+0 screen >/dev/null "
+                              "2>&1 && xrandr --setmonitor right 960/100x1080/100+960+0 none "
+                              ">/dev/null 2>&1"),
+                  0);
+    }
+    void TearDown() override {
+        ProgramTest::TearDown();
+        std::system(
+            "xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right "
+            ">/dev/null 2>&1");
+    }
+    // The view at `scale`: the copy gives its device size, which must be the
+    // view's device-independent size (the client's less 37 by 121) times the
+    // scale; on the screen it shows the plain zoom in those device pixels.
+    void ExpectExactView(double scale, const std::string& where) {
+        const Point p{150, 150};  // on the left monitor, clear of the window
+        PointAt(p.x, p.y);
+        x_->Focus(window_);
+        Settle(200);
+        x_->PressKey("c", {"Control_L"});
+        Settle(300);
+        const Bitmap copy = ClipboardImage();
+        const Rect c = x_->ClientRect(window_);
+        EXPECT_NEAR(copy.Width(), (c.Width() / scale - 37) * scale, 2 * scale) << where;
+        EXPECT_NEAR(copy.Height(), (c.Height() / scale - 121) * scale, 2 * scale) << where;
+        const int w = copy.Width(), h = copy.Height();
+        ASSERT_GT(w, 0);
+        const int inset = int(std::lround(12 * scale));
+        const Rect view{c.left + inset, c.top + inset, c.left + inset + w, c.top + inset + h};
+        const Rect source = ExpectedSource(p, w, h, 6, {0, 0, 960, 1080});
+        std::string first;
+        EXPECT_EQ(Mismatches(copy, PlainExpected(source, w, h), &first), 0)
+            << where << ": " << first;
+        EXPECT_EQ(Mismatches(x_->Grab(view.Intersected({0, 0, 1920, 1080})),
+                             PlainExpected(source, w, h), &first),
+                  0)
+            << where << ": " << first;
+    }
+};
+
+TEST_F(TwoScales, ViewFollowsTheScaleOfTheMonitorTheWindowIsOn) {
+    StoreSettings("Left=300\nTop=100\n");
+    ASSERT_TRUE(Start({"QT_SCREEN_SCALE_FACTORS=left=1;right=2"}));
+    ExpectExactView(1.0, "on the 100 % monitor");
+    x_->MoveWindow(window_, 1000, 20);  // onto the 200 % monitor
+    Settle(500);
+    ExpectExactView(2.0, "on the 200 % monitor");
+    x_->MoveWindow(window_, 300, 100);  // and back
+    Settle(500);
+    ExpectExactView(1.0, "back on the 100 % monitor");
+}
+
 INSTANTIATE_TEST_SUITE_P(, Scaled, ::testing::ValuesIn(kDesktops),
                          [](const auto& info) { return std::string(info.param.name); });
 
