@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include "about/about.h"
 #include "mag/form1.h"
 #include "mag/logic/design_scale.h"
 #include "tests/support/form_rig.h"
@@ -93,6 +94,25 @@ TEST(TextFits, CaptionsInsideTheirControlsAndApart) {
     const QFontMetrics plain(form->font());
     EXPECT_LE(plain.horizontalAdvance(QStringLiteral("88888, 88888")), ui.xyLabel->width()) << ppi;
     EXPECT_LE(plain.height(), ui.xyLabel->height() + 1) << ppi;
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// The About dialog is not rescaled: its numbers are device-independent pixels,
+// so a scaled desktop draws it larger in device pixels by the scale.
+TEST(TextFits, AboutDialogKeepsItsNumbersAtEveryResolution) {
+    TAboutForm about(nullptr);
+    about.show();
+    QApplication::processEvents();
+    EXPECT_EQ(about.size(), QSize(340, 283));
+    EXPECT_EQ(about.OKButton->geometry(), QRect(205, 242, 92, 31));
+    EXPECT_EQ(QFontInfo(about.font()).pixelSize(), 13);
+    const qreal dpr = about.devicePixelRatioF();
+    EXPECT_EQ(about.grab().size(), QSize(qRound(340 * dpr), qRound(283 * dpr)));
 }
 
 }  // namespace
