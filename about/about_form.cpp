@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "about/help_text.h"
+#include "about/readable_colour.h"
 #include "platform/design_font.h"
 
 namespace vistrel {
@@ -15,9 +16,12 @@ namespace {
 const QColor kBlue(0, 0, 255);
 const QColor kGreen(0, 128, 0);
 
+// The title takes the links' role on a dark palette, the headings that of
+// visited links: the roles a palette colours for text of their own kind.
 void SetColour(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
+    const QPalette::ColorRole role = c == kBlue ? QPalette::Link : QPalette::LinkVisited;
+    p.setColor(QPalette::WindowText, ReadableTextColour(p, c, role));
     w->setPalette(p);
 }
 

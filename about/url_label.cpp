@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 
+#include "about/readable_colour.h"
+
 namespace vistrel {
 
 TURLLabel::TURLLabel(const QString& caption, LabelType type, const QString& hint, QWidget* parent)
@@ -20,8 +22,12 @@ QUrl TURLLabel::Url() const {
 
 void TURLLabel::SetHighlighted(bool on) {
     highlighted_ = on;
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, on ? QColor(255, 0, 0) : QColor(0, 0, 255));
+    // On a dark palette the palette's highlighted-text and link colours stand in
+    // for red and blue where these would be hard to read.
+    QPalette p = parentWidget() ? parentWidget()->palette() : palette();
+    p.setColor(QPalette::WindowText,
+               on ? ReadableTextColour(p, QColor(255, 0, 0), QPalette::HighlightedText)
+                  : ReadableTextColour(p, QColor(0, 0, 255), QPalette::Link));
     setPalette(p);
     QFont f = font();
     f.setUnderline(on);

@@ -37,8 +37,11 @@ int main(int argc, char** argv) {
     // freed, so that they do not leave holes in the heap that keep it large.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    // The view shows screen pixels one to one: no toolkit scaling.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Qt's scaling lays the controls out in device-independent pixels, fractional
+    // desktop scales (125 %, 150 %) as they are; the view paints device pixels
+    // itself.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     vistrel::StartupGuard startup;  // no display: one line and exit 1, not an abort
     QApplication app(argc, argv);
     startup.Done();

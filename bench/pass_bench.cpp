@@ -49,6 +49,13 @@ BENCHMARK_CAPTURE(Pass, default_x3_capture_only, 507, 308, 6, false, true)
 BENCHMARK_CAPTURE(Pass, default_x3_plain, 507, 308, 6, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, default_x3_interpolated, 507, 308, 6, true, false)
     ->Unit(benchmark::kMillisecond);
+// The default window on a 200 % desktop: its 507 x 308 view is 1014 x 616 device
+// pixels, and the pass works in device pixels.
+BENCHMARK_CAPTURE(Pass, scale2_x3_capture_only, 1014, 616, 6, false, true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, scale2_x3_plain, 1014, 616, 6, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Pass, scale2_x3_interpolated, 1014, 616, 6, true, false)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, large_x2_capture_only, 1900, 1000, 4, false, true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Pass, large_x2_plain, 1900, 1000, 4, false, false)->Unit(benchmark::kMillisecond);

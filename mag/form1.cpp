@@ -3,15 +3,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <exception>
 
 #include "about/about_form.h"
+#include "mag/logic/design_scale.h"
 #include "mag/logic/form_layout.h"
 #include "mag/logic/readout.h"
 #include "mag/screen_reader_texts.h"
+#include "mag/zoom_row_focus.h"
 #include "platform/design_font.h"
+#include "platform/device_pixels.h"
 
 namespace vistrel {
 namespace {
@@ -58,6 +63,7 @@ TForm1::TForm1(FormServices services, QWidget* parent)
     ui_.Build(this, pass_.View());
     DescribeForScreenReaders(this, ui_);
     ConnectHandlers();
+    new ZoomRowFocus({ui_.zoom.begin(), ui_.zoom.end()});
     new KeyRouter(*this, {
                              [this](int key, Qt::KeyboardModifiers m) {
                                  Guarded([&] { FormKeyDown(key, m); });
@@ -70,7 +76,7 @@ TForm1::TForm1(FormServices services, QWidget* parent)
                              },
                          });
     Guarded([this] { FormCreate(); });
-    FormResize();
+    Rescale();
 }
 
 TForm1::~TForm1() {
@@ -126,7 +132,11 @@ void TForm1::readregistry() {
     // Loaded, checked and applied once; a value the store cannot read is reported
     // once and start-up goes on with what was loaded before it.
     std::string error;
-    ApplySettings(LoadStartupSettings(services_.store, services_.screen.Displays(), error));
+    // The screen services count device pixels; the window's bounds are stored in
+    // device-independent pixels, as Qt places windows.
+    const std::vector<Rect> displays = IndependentFromDevice(services_.screen.Displays());
+    const Rect firstStart = displays.empty() ? Rect{} : AvailablePart(displays.front());
+    ApplySettings(LoadStartupSettings(services_.store, displays, error, firstStart));
     if (!error.empty()) ShowErrorBox(this, QString::fromStdString(error));
 }
 
@@ -156,17 +166,38 @@ Settings TForm1::CurrentSettings() const {
     return s;
 }
 
+void TForm1::Rescale() {
+    ppi_ = LogicalPpi(*this);
+    ui_.PlaceControls(this, ppi_);
+    LayOut();
+}
+
+void TForm1::FollowScreen() {
+    // A move to a monitor of another scale or pixels per inch: lay out again and
+    // follow the new monitor's changes.
+    disconnect(screenDpi_);
+    if (QScreen* s = windowHandle() ? windowHandle()->screen() : nullptr)
+        screenDpi_ = connect(s, &QScreen::logicalDotsPerInchChanged, this, [this] { Rescale(); });
+    Rescale();
+}
+
 void TForm1::FormResize() {
     bounds_.FollowFrame();
+    LayOut();
+}
+
+void TForm1::LayOut() {
     const QSize outer = bounds_.Size();
-    const ResizeLayout l = LayoutForOuterSize(outer.width(), outer.height());
+    const ResizeLayout l = LayoutForOuterSize(outer.width(), outer.height(), OffsetsForPpi(ppi_));
     ui_.Panel1->resize(l.panel1Width, l.panel1Height);
     ui_.Image1->resize(l.image1Width, l.image1Height);
-    pass_.ResizeView(ui_.Image1->width(), ui_.Image1->height());
+    const QSize view = ui_.Image1->DeviceSize();
+    pass_.ResizeView(view.width(), view.height());
     ui_.Button1->move(l.button1Left, ui_.Button1->y());
     ui_.xyLabel->move(l.xyLabelLeft, ui_.xyLabel->y());
     // Panel2 is aligned to the bottom: the full client width, its designed height.
-    ui_.Panel2->setGeometry(0, height() - design::kPanel2.height, width(), design::kPanel2.height);
+    const int panel2Height = ScaleToPpi(design::kPanel2.height, ppi_);
+    ui_.Panel2->setGeometry(0, height() - panel2Height, width(), panel2Height);
 }
 
 void TForm1::Timer1Timer() {
@@ -185,8 +216,8 @@ void TForm1::Timer2Timer() {
 
 void TForm1::GrabScreen(int x, int y) {
     const Point pointer{x, y};
-    const CapturePass::Result r =
-        pass_.Run(pointer, ui_.Image1->width(), ui_.Image1->height(), state_);
+    const QSize view = ui_.Image1->DeviceSize();  // the pass works in device pixels
+    const CapturePass::Result r = pass_.Run(pointer, view.width(), view.height(), state_);
     ShowReadouts(r.colour, pointer);
     switch (r.outcome) {
         case RenderResult::EmptySource:  // the view is smaller than one zoomed pixel pair
@@ -206,7 +237,7 @@ void TForm1::ShowReadouts(std::uint32_t colour, Point pointer) {
     // A pass at rest changes nothing here: only changed texts are laid out again.
     const QString text = QString::fromStdString(ColourText(colour, state_.HexMode));
     if (text != ui_.rgblabel->text()) {
-        ui_.rgblabel->setText(text);
+        ui_.rgblabel->SetReadout(text);
         ui_.rgblabel->adjustSize();
     }
     const QColor swatch = AsQColor(colour);
@@ -215,7 +246,7 @@ void TForm1::ShowReadouts(std::uint32_t colour, Point pointer) {
         p.setColor(QPalette::Window, swatch);
         ui_.colpanel->setPalette(p);
     }
-    ui_.xyLabel->setText(QString::fromStdString(PositionText(pointer)));
+    ui_.xyLabel->SetReadout(QString::fromStdString(PositionText(pointer)));
 }
 
 void TForm1::ShowEmptyView() {
@@ -291,13 +322,17 @@ void TForm1::CopyView() {
 void TForm1::copyunmagimagetoclipboard() {
     // Where the pointer is now, not where it was at the last pass.
     const Point p = services_.screen.CursorPos();
-    services_.clipboard.PutImage(
-        pass_.Unmagnified(p, ui_.Image1->width(), ui_.Image1->height(), state_.MagCode));
+    const QSize view = ui_.Image1->DeviceSize();
+    services_.clipboard.PutImage(pass_.Unmagnified(p, view.width(), view.height(), state_.MagCode));
     QCoreApplication::processEvents();
 }
 
 void TForm1::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    if (QWindow* w = windowHandle(); w && !screenDpi_) {
+        connect(w, &QWindow::screenChanged, this, &TForm1::FollowScreen, Qt::UniqueConnection);
+        FollowScreen();
+    }
     if (!e->spontaneous()) Guarded([this] { FormShow(); });
 }
 

@@ -37,6 +37,9 @@ class TForm1 : public QWidget {
     const Form1Ui& Ui() const { return ui_; }
     MagnifierState& State() { return state_; }
     const Bitmap& ViewBitmap() const { return pass_.View(); }
+    // The pixels per inch the controls are laid out for: the logical pixels per
+    // inch of the monitor the window is on.
+    int Ppi() const { return ppi_; }
     // The values the next save writes: the state and the outer bounds.
     Settings CurrentSettings() const;
 
@@ -77,6 +80,11 @@ class TForm1 : public QWidget {
 
   private:
     void ConnectHandlers();
+    // Lays the controls out again for the monitor the window is on now.
+    void Rescale();
+    void FollowScreen();
+    // Places what follows the outer size (the view, the bottom panel, ...).
+    void LayOut();
     void ApplySettings(const Settings& s);
     void ShowReadouts(std::uint32_t colour, Point pointer);
     void ShowEmptyView();
@@ -94,6 +102,8 @@ class TForm1 : public QWidget {
     OuterBounds bounds_;
     Form1Ui ui_;
     bool destroyed_ = false;
+    int ppi_ = 0;
+    QMetaObject::Connection screenDpi_;  // the current monitor's pixels per inch changing
 };
 
 // Shows an error as the program's error box: titled "Vistrel", the message with

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 namespace vistrel {
 
 ViewWidget::ViewWidget(const Bitmap& bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap) {
@@ -14,6 +16,12 @@ void ViewWidget::SetMessage(const QString& message) {
     if (message == message_) return;
     message_ = message;
     update();
+}
+
+QSize ViewWidget::DeviceSize() const {
+    // Whole device pixels inside the widget, at any scale.
+    const qreal dpr = devicePixelRatioF();
+    return {int(std::floor(width() * dpr + 1e-6)), int(std::floor(height() * dpr + 1e-6))};
 }
 
 void ViewWidget::paintEvent(QPaintEvent*) {
@@ -29,7 +37,11 @@ void ViewWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
         return;
     }
-    // One bitmap pixel to one screen pixel: no scaling, so no smoothing.
+    // One bitmap pixel to one device pixel: the painter's own scale to the device
+    // is undone, so the picture is copied, never resampled.
+    const qreal dpr = devicePixelRatioF();
+    if (image.size() != DeviceSize()) painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
     painter.drawImage(QPoint(0, 0), image);
 }
 

@@ -1,4 +1,4 @@
-// The zoom view: shows the view bitmap one to one, or a plain message when the
+// The zoom view: shows the view bitmap one to one on the device pixels, or a plain message when the
 // screen cannot be read.
 #pragma once
 
@@ -16,6 +16,8 @@ class ViewWidget : public QWidget {
   public:
     ViewWidget(const Bitmap& bitmap, QWidget* parent);
     void SetMessage(const QString& message);
+    // The view's size in device pixels: what the view bitmap must measure.
+    QSize DeviceSize() const;
     const QString& Message() const { return message_; }
 
   protected:

@@ -1,5 +1,6 @@
 #include "mag/logic/settings.h"
 
+#include "mag/logic/design_scale.h"
 #include "mag/logic/form_layout.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ bool ParseInt32(const std::string& text, std::int32_t& value) {
     return true;
 }
 
-void LoadSettings(RegistryStore& store, Settings& settings) {
+void LoadSettings(RegistryStore& store, Settings& settings, std::bitset<8>* loaded) {
     if (!store.OpenKey(false)) return;
     struct Closer {
         RegistryStore& store;
@@ -50,6 +51,7 @@ void LoadSettings(RegistryStore& store, Settings& settings) {
             if (!ParseInt32(text, number)) break;  // this value and the ones after it stay
             settings.values[i] = number;
         }
+        if (loaded) loaded->set(i);
     }
 }
 
@@ -75,17 +77,27 @@ void ClampSizeToDesktop(Settings& settings, const std::vector<Rect>& monitors) {
 }
 
 Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
-                             std::string& error) {
+                             std::string& error, const Rect& firstStartArea) {
     Settings s;
     error.clear();
+    std::bitset<8> loaded;
     try {
-        LoadSettings(store, s);
+        LoadSettings(store, s, &loaded);
     } catch (const StoreError& e) {
         error = e.what();
     }
     CheckPosition(s, displays);
     ClampSizeToDesktop(s, displays);
     if (!IsMagCode(s[kMagnification])) s[kMagnification] = DefaultSetting(kMagnification);
+    if (!loaded[kLeft] && !loaded[kTop] && !loaded[kWidth] && !loaded[kHeight]) {
+        // A first start on a small screen: the designed window must not open off it.
+        const Rect wanted{s[kLeft], s[kTop], s[kLeft] + s[kWidth], s[kTop] + s[kHeight]};
+        const Rect fitted = FitInside(wanted, firstStartArea, kMinimumOuterSize);
+        s[kLeft] = fitted.left;
+        s[kTop] = fitted.top;
+        s[kWidth] = fitted.Width();
+        s[kHeight] = fitted.Height();
+    }
     return s;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,7 +59,8 @@ bool ParseInt32(const std::string& text, std::int32_t& value);
 // is true only for exactly "1"; empty text leaves a value as it was. The integers
 // stop at the first text that is no 32-bit number, keeping those before it. A
 // value that is not a string throws StoreError, keeping what was loaded before it.
-void LoadSettings(RegistryStore& store, Settings& settings);
+// With `loaded`, the values taken from the store are marked in it as they come.
+void LoadSettings(RegistryStore& store, Settings& settings, std::bitset<8>* loaded = nullptr);
 
 // Brings the window back to 0, 0 unless its stored position is on a monitor:
 // for at least one monitor, Left at most its right edge - 50, Top at most its
@@ -75,9 +77,12 @@ void ClampSizeToDesktop(Settings& settings, const std::vector<Rect>& monitors);
 // the position check and the size clamp against the monitors (`displays`, the
 // primary first), and an unknown zoom code replaced by the default. A value the
 // store cannot read stops the load there (the values before it stay) and its
-// message is returned in `error`; otherwise `error` is left empty.
+// message is returned in `error`; otherwise `error` is left empty. When no bound
+// (Left, Top, Width, Height) was stored, the designed bounds are fitted inside
+// `firstStartArea` (the primary monitor's free area; empty: left as they are).
+// Positions and sizes are all in one unit, that of `displays`.
 Settings LoadStartupSettings(RegistryStore& store, const std::vector<Rect>& displays,
-                             std::string& error);
+                             std::string& error, const Rect& firstStartArea = {});
 
 // Writes all eight values in order; a key that cannot be opened writes nothing.
 void SaveSettings(RegistryStore& store, const Settings& settings);

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "mag/form1.h"
 #include "mag/logic/pass_geometry.h"
@@ -158,7 +159,10 @@ TEST_F(Form, ResizeLayout) {
         EXPECT_EQ(form->ViewBitmap().Height(), c.image1.height());
         EXPECT_EQ(form->Ui().Button1->x(), c.button1);
         EXPECT_EQ(form->Ui().xyLabel->x(), c.xyLabel);
-        EXPECT_EQ(form->Ui().Panel2->geometry(), QRect(0, form->height() - 60, form->width(), 60));
+        // Its designed height, 60 at 120 ppi, is rescaled like every control's.
+        const int panel2 = std::map<int, int>{{96, 48}, {120, 60}, {144, 72}}.at(form->Ppi());
+        EXPECT_EQ(form->Ui().Panel2->geometry(),
+                  QRect(0, form->height() - panel2, form->width(), panel2));
     }
     form->resize(100, 90);
     EXPECT_EQ(form->frameGeometry().size(), QSize(150, 150)) << "never below 150 x 150 outer";

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "mag/logic/design_scale.h"
 #include "mag/logic/form_layout.h"
 #include "tests/support/process_stats.h"
 #include "tests/support/program_session.h"
@@ -74,9 +75,11 @@ int main(int argc, char** argv) {
         x.MovePointer(px, py);
         x.Click();
     };
+    // The controls as laid out on the unscaled 96 ppi screen of Xvfb.
+    constexpr int kPpi = 96;
     auto panel = [&] {
         const Rect c = x.ClientRect(window);
-        return Point{c.left, c.bottom - 60};
+        return Point{c.left, c.bottom - ScaleToPpi(design::kPanel2.height, kPpi)};
     };
 
     const auto start = Clock::now();
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
                 break;
             case 4: {  // a zoom button
                 const Point p = panel();
-                const Place b = kZoomTable[rnd(0, kZoomTable.size() - 1)].place;
+                const Place b = ScalePlace(kZoomTable[rnd(0, kZoomTable.size() - 1)].place, kPpi);
                 clickAt(p.x + b.left + 6, p.y + b.top + b.height / 2);
                 break;
             }
@@ -129,7 +132,8 @@ int main(int argc, char** argv) {
                 break;
             case 6: {  // "Show cursor"
                 const Point p = panel();
-                clickAt(p.x + 13 + 6, p.y + 40 + 8);
+                const Place b = ScalePlace(design::kCursorCheckBox, kPpi);
+                clickAt(p.x + b.left + 6, p.y + b.top + b.height / 2);
                 break;
             }
             case 7:

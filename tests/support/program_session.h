@@ -63,21 +63,22 @@ class ProgramSession {
                 c.right + static_cast<int>(e[1]), c.bottom + static_cast<int>(e[3])};
     }
 
-    // The zoom view on the screen: inside the client area at (14, 16), as large as
+    // The zoom view on an unscaled 96 ppi screen: inside the client area at
+    // (12, 12) (the design's 7 + 7 and 8 + 8 at 120 ppi, times 96/120), as large as
     // the outer size less 37 across and 121 down.
     Rect ViewRect() {
         const Rect c = x_->ClientRect(window_);
         const Rect o = OuterRect();
-        return {c.left + 14, c.top + 16, c.left + 14 + o.Width() - 37,
-                c.top + 16 + o.Height() - 121};
+        return {c.left + 12, c.top + 12, c.left + 12 + o.Width() - 37,
+                c.top + 12 + o.Height() - 121};
     }
 
-    // The colour the swatch shows, as 0xRRGGBB: it lies in the bottom panel at
-    // (232, 43), 33 x 16.
+    // The colour the swatch shows, as 0xRRGGBB: at 96 ppi it lies in the bottom
+    // panel (48 high) at (186, 34), 26 x 13.
     std::uint32_t SwatchRgb() {
         const Rect c = x_->ClientRect(window_);
         const Bitmap b =
-            x_->Grab({c.left + 240, c.bottom - 60 + 48, c.left + 250, c.bottom - 60 + 54});
+            x_->Grab({c.left + 190, c.bottom - 48 + 37, c.left + 200, c.bottom - 48 + 43});
         return testing::Rgb(b, 5, 3);
     }
 

@@ -1,0 +1,110 @@
+// The About dialog's coloured texts: exact on the light palette, readable on a
+// dark one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+
+#include "about/about.h"
+#include "about/readable_colour.h"
+
+namespace vistrel {
+namespace {
+
+// Sets the application's palette for the life of the object.
+struct PaletteScope {
+    explicit PaletteScope(const QPalette& p) : saved(QApplication::palette()) {
+        QApplication::setPalette(p);
+    }
+    ~PaletteScope() { QApplication::setPalette(saved); }
+    QPalette saved;
+};
+
+QPalette DarkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    p.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
+    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Button, QColor(0x30, 0x30, 0x34));
+    p.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
+    p.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
+    p.setColor(QPalette::LinkVisited, QColor(0xc3, 0x9b, 0xff));
+    p.setColor(QPalette::Highlight, QColor(0x2a, 0x6f, 0xd6));
+    p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+    return p;
+}
+
+QColor TextOf(const QWidget* w) {
+    return w->palette().color(QPalette::WindowText);
+}
+
+void Hover(TURLLabel* link, bool on) {
+    if (on) {
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(link, &enter);
+    } else {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+    }
+}
+
+TEST(ContrastRatio, KnownPairs) {
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::white), 1.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0, 0, 255), Qt::white), 8.59, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(0, 128, 0), Qt::white), 5.14, 0.01);
+    EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), Qt::white), 4.48, 0.01);
+}
+
+TEST(AboutColours, ExactOnTheLightPalette) {
+    TAboutForm about(nullptr);
+    EXPECT_EQ(TextOf(about.Label5), QColor(0, 0, 255));
+    for (QLabel* heading : {about.Label1, about.Label10, about.Label11})
+        EXPECT_EQ(TextOf(heading), QColor(0, 128, 0)) << heading->objectName().toStdString();
+    for (TURLLabel* link : {about.URLHomePage, about.URLLabel1, about.URLMail}) {
+        EXPECT_EQ(TextOf(link), QColor(0, 0, 255));
+        Hover(link, true);
+        EXPECT_EQ(TextOf(link), QColor(255, 0, 0));
+        Hover(link, false);
+    }
+}
+
+TEST(AboutColours, EveryTextReadableOnADarkPalette) {
+    PaletteScope dark(DarkPalette());
+    TAboutForm about(nullptr);
+    const QColor background = about.palette().color(QPalette::Window);
+    ASSERT_EQ(background, QColor(0x20, 0x20, 0x24));
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        EXPECT_GE(ContrastRatio(TextOf(label), background), kReadableContrast)
+            << label->objectName().toStdString();
+        if (auto* link = qobject_cast<TURLLabel*>(label)) {
+            Hover(link, true);
+            EXPECT_GE(ContrastRatio(TextOf(link), background), kReadableContrast)
+                << "hovered " << link->objectName().toStdString();
+            EXPECT_EQ(TextOf(link), QColor(Qt::white)) << "the highlighted-text role";
+            Hover(link, false);
+            EXPECT_EQ(TextOf(link), QColor(0x6c, 0xb4, 0xff)) << "the link role";
+        }
+    }
+    EXPECT_EQ(TextOf(about.Label5), QColor(0x6c, 0xb4, 0xff)) << "the title: the link role";
+    EXPECT_EQ(TextOf(about.Label10), QColor(0xc3, 0x9b, 0xff)) << "headings: visited links";
+}
+
+// A dark palette whose own roles are too dark still gives readable text.
+TEST(AboutColours, ReadableEvenWhenThePaletteRolesAreNot) {
+    QPalette p = DarkPalette();
+    p.setColor(QPalette::Link, QColor(0, 0, 0x80));
+    p.setColor(QPalette::LinkVisited, QColor(0x40, 0, 0x40));
+    p.setColor(QPalette::HighlightedText, QColor(0x30, 0x30, 0x30));
+    PaletteScope dark(p);
+    TAboutForm about(nullptr);
+    const QColor background = about.palette().color(QPalette::Window);
+    for (QLabel* label : about.findChildren<QLabel*>())
+        EXPECT_GE(ContrastRatio(TextOf(label), background), kReadableContrast)
+            << label->objectName().toStdString();
+}
+
+}  // namespace
+}  // namespace vistrel
