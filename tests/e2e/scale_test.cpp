@@ -48,12 +48,12 @@ class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop>
         ProgramTest::SetUp();
         const std::string dpi = GetParam().xftDpi ? GetParam().xftDpi : "";
         const std::string command =
-            dpi.empty() ? "xrdb -load /dev/null" : "echo 'Xft.dpi: " + dpi + "' | xrdb -load -";
+            dpi.empty() ? "xrdb -remove" : "echo 'Xft.dpi: " + dpi + "' | xrdb -load -";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        std::system("xrdb -load /dev/null");
+        EXPECT_EQ(std::system("xrdb -remove"), 0) << "the test's Xft.dpi stays behind";
     }
     void Key(const char* keysym, std::vector<const char*> mods = {}) {
         x_->PressKey(keysym, mods);
@@ -143,7 +143,8 @@ class TwoScales : public ProgramTest {
     }
     void TearDown() override {
         ProgramTest::TearDown();
-        std::system(
+        // Either monitor may be gone already: the status says nothing here.
+        [[maybe_unused]] const int status = std::system(
             "xrandr --delmonitor left >/dev/null 2>&1; xrandr --delmonitor right "
             ">/dev/null 2>&1");
     }
