@@ -120,6 +120,7 @@ class TestPortal {
         Call("MovePointer", {QVariant(static_cast<double>(x)), QVariant(static_cast<double>(y))});
     }
     void TellSources(const QString& line) { Call("TellSources", {line}); }
+    void CloseSessions() { Call("CloseSessions", {}); }
     QVariantMap LastSelectOptions() {
         const QDBusMessage reply = control_.call(QStringLiteral("SelectOptions"));
         const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
@@ -359,6 +360,105 @@ TEST(MutterEnds, TheViewSaysTheStreamStopped) {
     // The program goes on: the pointer and the displays still answer.
     screen->CursorPos();
     EXPECT_FALSE(screen->Displays().empty());
+}
+
+// ---- two monitors of the test's own ----
+
+const std::vector<Rect> kTwoMonitors{{0, 0, 1280, 1024}, {1280, 200, 1920, 680}};
+
+TEST(TwoMonitors, DisplaysAndPicturesComeFromBothStreams) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(screen->Displays(), kTwoMonitors);
+    // Across the seam, above the second monitor (black), and on it alone.
+    const Rect areas[] = {{1200, 150, 1400, 300}, {1270, 600, 1290, 700}, {1800, 600, 1930, 690}};
+    for (const Rect& a : areas) {
+        Bitmap got;
+        ASSERT_TRUE(WaitFor([&] {
+            std::string first;
+            return screen->Capture(a, got) &&
+                   Mismatches(got, Expected(a, kTwoMonitors), &first) == 0;
+        })) << a.left
+            << "," << a.top;
+    }
+}
+
+TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    for (Point p : {Point{1500, 300}, Point{100, 100}, Point{1919, 679}, Point{1279, 1023},
+                    Point{1280, 200}}) {
+        ASSERT_TRUE(PointerTo(*screen, portal, p));
+        const PassGeometry g =
+            ComputePassGeometry(p, 507, 308, 6, DisplayUnderPointer(p, screen->Displays()));
+        Bitmap source;
+        ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+        std::string first;
+        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, kTwoMonitors), &first), 0)
+            << "at " << p.x << "," << p.y << ": " << first;
+    }
+}
+
+TEST(TwoMonitors, FollowsAFormatChange) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    for (const char* format : {"RGBx", "BGRA", "RGBA", "BGRx"}) {
+        const std::uint64_t frames = screen->BufferCounts().frames;
+        portal.TellSources(QStringLiteral("format %1").arg(QLatin1String(format)));
+        ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames >= frames + 2; }))
+            << "no new pictures after the change to " << format;
+        const Rect area{1200, 150, 1400, 300};
+        Bitmap got;
+        ASSERT_TRUE(screen->Capture(area, got));
+        std::string first;
+        EXPECT_EQ(Mismatches(got, Expected(area, kTwoMonitors), &first), 0)
+            << format << ": " << first;
+    }
+}
+
+TEST(TwoMonitors, EndedByTheDesktopAndStartedAgainOnActivation) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    portal.CloseSessions();
+    Bitmap got;
+    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
+    screen->WindowActivation(false);
+    screen->WindowActivation(true);
+    EXPECT_TRUE(Shows(*screen));
+}
+
+TEST(TwoMonitors, AStreamThatStopsIsReported) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    portal.TellSources(QStringLiteral("stop"));
+    Bitmap got;
+    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
+    EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Stopped);
+}
+
+// ---- a desktop without cursor metadata ----
+
+TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 1u);  // hidden
+    portal.MovePointer(100, 100);
+    WaitFor([] { return false; }, 300);
+    const Point p = screen->CursorPos();
+    EXPECT_EQ(p, (Point{640, 512}));  // the middle of the monitor, as nothing is known
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
+    Bitmap source;
+    ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+    EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
+    std::string first;
+    EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
 }
 
 // ---- no portal on the bus ----

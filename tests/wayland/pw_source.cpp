@@ -8,6 +8,8 @@
 // It ends when its standard input closes.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
+#include <spa/debug/types.h>
+#include <spa/param/video/type-info.h>
 #include <spa/param/video/format-utils.h>
 #include <spa/pod/builder.h>
 #include <unistd.h>
@@ -109,6 +111,9 @@ void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     if (spa_format_video_raw_parse(param, &s->format) < 0) return;
     s->negotiated = true;
     s->frameDue = true;
+    std::fprintf(stderr, "pw_source: format %s %ux%u\n",
+                 spa_debug_type_find_short_name(spa_type_video_format, s->format.format),
+                 s->format.size.width, s->format.size.height);
     std::uint8_t storage[1024];
     spa_pod_builder b = SPA_POD_BUILDER_INIT(storage, sizeof storage);
     const int stride = s->width * 4;
