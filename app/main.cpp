@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
 #endif
     // The view shows screen pixels one to one: no toolkit scaling.
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    vistrel::ChooseWindowSystem();
     vistrel::StartupGuard startup;  // no display: one line and exit 1, not an abort
     QApplication app(argc, argv);
     startup.Done();

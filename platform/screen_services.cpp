@@ -53,4 +53,10 @@ std::unique_ptr<ScreenServices> CreateScreenServices() {
     return CreateQtScreenServices();
 }
 
+void ChooseWindowSystem() {
+#ifdef VISTREL_PORTAL
+    PreferXWayland();
+#endif
+}
+
 }  // namespace vistrel

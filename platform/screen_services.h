@@ -52,6 +52,11 @@ void RunBeforeDisplayLossExit();
 // backend elsewhere.
 std::unique_ptr<ScreenServices> CreateScreenServices();
 
+// Called before the application object exists. In a Wayland session with
+// XWayland the window runs as an X11 client, so that stay-on-top and the stored
+// window position keep working; QT_QPA_PLATFORM, where set, decides instead.
+void ChooseWindowSystem();
+
 // Backends, for the selection above and for tests. The X11 one exists only in
 // builds with X11 (VISTREL_X11), the Win32 one only in Windows builds.
 std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot);
