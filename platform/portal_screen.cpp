@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -165,6 +166,7 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     void Begin() {
+        retired_.reset();
         state_ = State::Starting;
         session_ = std::make_unique<PortalSession>(
             QDBusConnection::sessionBus(),
@@ -192,13 +194,18 @@ class PortalScreenImpl final : public PortalScreen {
         }
     }
 
-    // Called from the session's own callbacks: the session goes once they return.
+    // May be called from the session's own callbacks: the session is ended at
+    // once but deleted only at the next start or with the backend.
     void Fail(State s, const std::string& detail) {
         state_ = s;
         problem_ = MessageFor(s);
+        if (detail != detail_) std::fprintf(stderr, "vistrel: screen cast: %s\n", detail.c_str());
         detail_ = detail;
         DropStreams();
-        if (session_) session_.release()->deleteLater();
+        if (session_) {
+            session_->End();
+            retired_ = std::move(session_);
+        }
     }
 
     void StartStreams(PortalSession::Result r) {
@@ -310,6 +317,7 @@ class PortalScreenImpl final : public PortalScreen {
     void EndCast() {
         DropStreams();
         session_.reset();  // closes the portal's session
+        retired_.reset();
     }
 
     std::string token_;
@@ -320,6 +328,7 @@ class PortalScreenImpl final : public PortalScreen {
     std::string problem_ = kStarting;
     std::string detail_;
     std::unique_ptr<PortalSession> session_;
+    std::unique_ptr<PortalSession> retired_;  // ended, to be deleted outside its callbacks
     std::unique_ptr<PipeWireConnection> connection_;
     std::vector<Monitor> monitors_;
     bool cursorMetadata_ = false;

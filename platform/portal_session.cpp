@@ -71,14 +71,24 @@ PortalSession::PortalSession(QDBusConnection bus, Callback done)
 
 PortalSession::~PortalSession() {
     StopListening();
-    if (!sessionPath_.isEmpty()) {
-        bus_.disconnect(kService, sessionPath_, kSession, QStringLiteral("Closed"), this,
-                        SLOT(OnClosed(QVariantMap)));
-        // Waited for, briefly: at exit the message must leave before the connection.
-        bus_.call(QDBusMessage::createMethodCall(kService, sessionPath_, kSession,
-                                                 QStringLiteral("Close")),
-                  QDBus::Block, 1000);
-    }
+    // Waited for, briefly: at exit the message must leave before the connection.
+    CloseSession(QDBus::Block);
+}
+
+void PortalSession::End() {
+    done_ = nullptr;
+    StopListening();
+    CloseSession(QDBus::NoBlock);
+}
+
+void PortalSession::CloseSession(QDBus::CallMode mode) {
+    if (sessionPath_.isEmpty()) return;
+    bus_.disconnect(kService, sessionPath_, kSession, QStringLiteral("Closed"), this,
+                    SLOT(OnClosed(QVariantMap)));
+    bus_.call(
+        QDBusMessage::createMethodCall(kService, sessionPath_, kSession, QStringLiteral("Close")),
+        mode, 1000);
+    sessionPath_.clear();
 }
 
 QString PortalSession::NewToken() {
@@ -118,23 +128,30 @@ void PortalSession::Request(const QString& method, const QList<QVariant>& leadin
     // The request's object is known before the call, so its answer cannot be missed.
     QString sender = bus_.baseService().mid(1);
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-    ListenTo(QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token));
+    const QString predicted =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    ListenTo(predicted);
 
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kScreenCast, method);
     QList<QVariant> arguments = leading;
     arguments << options;
     call.setArguments(arguments);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, 10000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QDBusPendingReply<QDBusObjectPath> reply = *w;
-        if (reply.isError()) {
-            Finish({Outcome::Failed, reply.error().message().toStdString(), {}, {}, false, -1});
-            return;
-        }
-        // Older portals put the request elsewhere: follow where it really is.
-        if (reply.value().path() != requestPath_) ListenTo(reply.value().path());
-    });
+    connect(
+        watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, predicted](QDBusPendingCallWatcher* w) {
+            w->deleteLater();
+            const QDBusPendingReply<QDBusObjectPath> reply = *w;
+            if (reply.isError()) {
+                Finish({Outcome::Failed, reply.error().message().toStdString(), {}, {}, false, -1});
+                return;
+            }
+            // Older portals put the request elsewhere: follow where it really is. The
+            // answer may have come before this reply, and the next request be under
+            // way: then there is nothing to follow.
+            if (requestPath_ == predicted && reply.value().path() != predicted)
+                ListenTo(reply.value().path());
+        });
 }
 
 void PortalSession::ListenTo(const QString& requestPath) {
@@ -257,8 +274,9 @@ void PortalSession::OnClosed(const QVariantMap&) {
 }
 
 void PortalSession::Finish(Result result) {
-    if (finished_) {
+    if (finished_ || !done_) {  // answered already, or ended: nobody takes it
         if (result.fd >= 0) close(result.fd);
+        finished_ = true;
         return;
     }
     finished_ = true;

@@ -50,6 +50,9 @@ class PortalSession : public QObject {
     ~PortalSession() override;  // closes the session and any open request
 
     void Begin(const std::string& restoreToken);
+    // Ends the session and any open request now and calls `done` no more; safe
+    // inside `done` itself. The object may be deleted later.
+    void End();
 
   private slots:
     void OnResponse(uint response, const QVariantMap& results);
@@ -60,6 +63,7 @@ class PortalSession : public QObject {
     void Request(const QString& method, const QList<QVariant>& leading, QVariantMap options);
     void ListenTo(const QString& requestPath);
     void StopListening();
+    void CloseSession(QDBus::CallMode mode);
     void Finish(Result result);
     void SelectSources();
     void StartCast();
