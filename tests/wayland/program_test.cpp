@@ -96,22 +96,32 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     // Away from the window (whether the desktop keeps its place or centres it).
     for (Point p : {Point{1100, 900}, Point{1279, 1023}, Point{1200, 1000}}) {
         portal.call(QStringLiteral("MovePointer"), double(p.x), double(p.y));
-        Pause(400);
-        Output("xdotool key --clearmodifiers ctrl+u");
-        Pause(400);
-        const std::string png = Output("xclip -selection clipboard -t image/png -o 2>/dev/null");
-        const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
-                                              static_cast<int>(png.size()), "PNG")
-                                 .convertToFormat(QImage::Format_RGB32);
         const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).SourceRect;
-        ASSERT_EQ(image.width(), source.Width()) << "at " << p.x << "," << p.y;
-        ASSERT_EQ(image.height(), source.Height());
-        int bad = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                bad +=
-                    (image.pixel(x, y) & 0xffffff) != PatternRgb(source.left + x, source.top + y);
-        EXPECT_EQ(bad, 0) << "at " << p.x << "," << p.y;
+        // The pointer reaches the program through the compositor and the stream:
+        // copy again until it has (a few passes), then the copy must be exact.
+        std::string problem = "no copy";
+        for (int attempt = 0; attempt < 8 && !problem.empty(); ++attempt) {
+            Pause(300);
+            Output("xdotool key --clearmodifiers ctrl+u");
+            Pause(200);
+            const std::string png =
+                Output("xclip -selection clipboard -t image/png -o 2>/dev/null");
+            const QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()),
+                                                  static_cast<int>(png.size()), "PNG")
+                                     .convertToFormat(QImage::Format_RGB32);
+            if (image.width() != source.Width() || image.height() != source.Height()) {
+                problem =
+                    "size " + std::to_string(image.width()) + "x" + std::to_string(image.height());
+                continue;
+            }
+            int bad = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    bad += (image.pixel(x, y) & 0xffffff) !=
+                           PatternRgb(source.left + x, source.top + y);
+            problem = bad ? std::to_string(bad) + " pixels differ" : "";
+        }
+        EXPECT_EQ(problem, "") << "at " << p.x << "," << p.y;
     }
     // The desktop's restore token is kept in its own section.
     const QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
