@@ -65,6 +65,20 @@ class Program {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
+    // Waits up to `ms` for the program to end by itself.
+    bool Ended(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return true;
+            }
+            Pause(50);
+        }
+        return false;
+    }
 
   private:
     pid_t pid_ = -1;
@@ -123,6 +137,16 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
         }
         EXPECT_EQ(problem, "") << "at " << p.x << "," << p.y;
     }
+    // Closed from the desktop (Alt+F4 through mutter), the program ends its screen
+    // cast with it.
+    const QList<uint> altF4{0xffe9, 0xffc1};  // Alt_L, F4
+    portal.call(QStringLiteral("PressKeys"), QVariant::fromValue(altF4));
+    EXPECT_TRUE(program.Ended(10000)) << "the program did not end";
+    const QDBusMessage counts = portal.call(QStringLiteral("Counts"));
+    ASSERT_EQ(counts.arguments().size(), 3);
+    EXPECT_EQ(counts.arguments()[1].toUInt(), 0u) << "sessions left open";
+    EXPECT_GE(counts.arguments()[2].toUInt(), 1u);
+
     // The desktop's restore token is kept in its own section.
     const QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
                          QSettings::IniFormat);

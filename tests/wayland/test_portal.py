@@ -321,6 +321,17 @@ class TestControl(dbus.service.Object):
         else:
             self.portal.tell_sources("move %d %d" % (int(x), int(y)))
 
+    @dbus.service.method(CONTROL, in_signature="au", out_signature="")
+    def PressKeys(self, keysyms):
+        """Presses the keys in order and lets them go in reverse, through mutter's seat."""
+        rd = self.portal.pointer_session
+        if rd is None:
+            raise dbus.exceptions.DBusException("no session yet")
+        for k in keysyms:
+            rd.NotifyKeyboardKeysym(dbus.UInt32(k), True, dbus_interface=MUTTER_RD + ".Session")
+        for k in reversed(keysyms):
+            rd.NotifyKeyboardKeysym(dbus.UInt32(k), False, dbus_interface=MUTTER_RD + ".Session")
+
     @dbus.service.method(CONTROL, in_signature="s", out_signature="")
     def TellSources(self, line):
         """Passes a command to every source of the test: 'format RGBx', 'stop'."""
