@@ -105,11 +105,31 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
+        if (!CaptureInto({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
         return pixel_.ColourValue(0, 0);
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
+        if (!CaptureInto(area, image)) return false;
+        lastArea_ = area;
+        lastSerials_.clear();
+        for (const Monitor& m : monitors_) lastSerials_.push_back(m.frameSerial);
+        return true;
+    }
+
+    // No stream has sent a new picture since the last capture of this area.
+    bool Unchanged(const Rect& area) override {
+        Update();
+        if (state_ != State::Running || !(area == lastArea_) ||
+            lastSerials_.size() != monitors_.size())
+            return false;
+        for (std::size_t i = 0; i < monitors_.size(); ++i)
+            if (monitors_[i].frameSerial != lastSerials_[i]) return false;
+        return true;
+    }
+
+  private:
+    bool CaptureInto(const Rect& area, Bitmap& image) {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what no monitor covers stays black
@@ -133,11 +153,11 @@ class PortalScreenImpl final : public PortalScreen {
         return true;
     }
 
-  private:
     struct Monitor {
         PortalSession::Stream info;
         std::unique_ptr<PipeWireStream> stream;
         std::shared_ptr<const VideoFrame> frame;
+        std::uint64_t frameSerial = 0;  // pictures the stream has sent so far
         Rect area{};  // the portal's, or the frame's size at the stream's position
     };
 
@@ -245,6 +265,7 @@ class PortalScreenImpl final : public PortalScreen {
                 return;
             }
             m.frame = l.frame;
+            m.frameSerial = l.frames;
             if (m.frame && !m.info.hasArea) {
                 // Without the portal's placement, monitors follow each other left to right.
                 int left = 0;
@@ -309,6 +330,7 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     void DropStreams() {
+        lastSerials_.clear();
         for (Monitor& m : monitors_) m.frame.reset();
         monitors_.clear();  // streams before their connection
         connection_.reset();
@@ -336,6 +358,8 @@ class PortalScreenImpl final : public PortalScreen {
     Point pointer_{0, 0};
     std::uint64_t pointerSerial_ = 0;
     Bitmap pixel_;
+    Rect lastArea_{};
+    std::vector<std::uint64_t> lastSerials_;  // each monitor's, at the last capture
 };
 
 }  // namespace

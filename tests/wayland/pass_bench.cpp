@@ -42,8 +42,8 @@ void Pass(benchmark::State& state, ScreenServices* screen, int w, int h, int cod
         benchmark::DoNotOptimize(screen->CursorPos());
         if (captureOnly)
             screen->Capture(g.SourceRect, source);
-        else
-            RenderView(*screen, g, interpolate, true, source, view);
+        else if (CaptureSource(*screen, g, source) == RenderResult::Drawn)
+            ZoomInto(source, view, interpolate, true, g.MarkerPos);
         benchmark::DoNotOptimize(view.ScanLine(0));
     }
 }

@@ -33,6 +33,14 @@ namespace {
 
 // ---- helpers ----
 
+// One pass's picture, as the main window makes it: the source read and zoomed.
+RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
+                        Bitmap& source, Bitmap& view) {
+    const RenderResult r = CaptureSource(screen, g, source);
+    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.MarkerPos);
+    return r;
+}
+
 std::uint32_t Rgb(const Bitmap& image, int x, int y) {
     const std::uint8_t* p = image.ScanLine(y) + 3 * x;
     return p[2] << 16 | p[1] << 8 | p[0];
@@ -221,7 +229,7 @@ TEST(Mutter, PlainViewIsPixelExactWhereverThePointerIs) {
         ASSERT_TRUE(PointerTo(*screen, portal, p));
         const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
         Bitmap source, view(507, 308);
-        ASSERT_EQ(RenderView(*screen, g, false, false, source, view), RenderResult::Drawn)
+        ASSERT_EQ(RenderView(*screen, g, false, source, view), RenderResult::Drawn)
             << screen->Problem();
         std::string first;
         EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0)
@@ -241,7 +249,7 @@ TEST(Mutter, InterpolatedViewIsTheRescaleOfTheSameArea) {
         ASSERT_TRUE(PointerTo(*screen, portal, p));
         const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, screen->Displays().front());
         Bitmap source, view(507, 308);
-        ASSERT_EQ(RenderView(*screen, g, true, false, source, view), RenderResult::Drawn);
+        ASSERT_EQ(RenderView(*screen, g, true, source, view), RenderResult::Drawn);
         Bitmap pattern = Expected(g.SourceRect, {kMonitor}), expected(507, 308);
         const FilterEntry& lanczos = FilterTable[kLanczos3Row];
         FilteredRescale(pattern, expected, lanczos.Kernel, lanczos.Support);
@@ -446,6 +454,26 @@ TEST(TwoMonitors, FollowsAFormatChange) {
     ASSERT_TRUE(screen->Capture(area, got));
     std::string first;
     EXPECT_EQ(Mismatches(got, Expected(area, kTwoMonitors), &first), 0) << first;
+}
+
+TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    const Rect area{1200, 150, 1400, 300};
+    Bitmap got;
+    ASSERT_TRUE(screen->Capture(area, got));
+    EXPECT_TRUE(screen->Unchanged(area));
+    EXPECT_FALSE(screen->Unchanged({1200, 150, 1400, 301}));  // not the area last read
+    screen->PixelColour({5, 5});  // a single pixel is no capture of the area
+    EXPECT_TRUE(screen->Unchanged(area));
+    portal.MovePointer(300, 300);  // moves come without pictures
+    ASSERT_TRUE(WaitFor([&] { return screen->CursorPos() == Point{300, 300}; }));
+    EXPECT_TRUE(screen->Unchanged(area));
+    const std::uint64_t frames = screen->BufferCounts().frames;
+    portal.TellSources(QStringLiteral("format RGBx"));
+    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }));
+    EXPECT_FALSE(screen->Unchanged(area));
 }
 
 TEST(TwoMonitors, EndedByTheDesktopAndStartedAgainOnActivation) {
