@@ -10,8 +10,8 @@ instead of the chooser a desktop would show it serves either
   --mutter          mutter's own screen cast of its monitor Meta-0, with the
                     pointer as metadata, the pointer moved through mutter's
                     remote-desktop session, or
-  --source SPEC     video sources of the test's own (tests/wayland/pw_source),
-                    SPEC = X,Y,WxH[,nocursor]; may be given more than once.
+  --source MONITOR  video sources of the test's own (tests/wayland/pw_source),
+                    MONITOR = X,Y,WxH[,nocursor]; may be given more than once.
 
 The test steers and inspects it through org.vistrel.TestPortal on
 /org/vistrel/TestPortal (see the methods of TestControl).
@@ -260,8 +260,8 @@ class Portal(dbus.service.Object):
     # ---- serving the test's own sources ----
     def start_sources(self, s, req):
         streams = []
-        for spec in self.args.source:
-            parts = spec.split(",")
+        for monitor in self.args.source:
+            parts = monitor.split(",")
             x, y = int(parts[0]), int(parts[1])
             w, h = (int(v) for v in parts[2].split("x"))
             cursor = "nocursor" not in parts[3:] and int(s.options.get("cursor_mode", 1)) == 4
