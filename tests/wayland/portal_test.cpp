@@ -188,6 +188,16 @@ std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
     return ::testing::AssertionSuccess();
 }
 
+// Waits until no stream has sent a picture for a while (sources may send their
+// first picture twice while the link comes up).
+void LetPicturesSettle(PortalScreen& screen) {
+    for (int i = 0; i < 20; ++i) {
+        const std::uint64_t frames = screen.BufferCounts().frames;
+        WaitFor([] { return false; }, 300);
+        if (screen.BufferCounts().frames == frames) return;
+    }
+}
+
 // Moves the pointer and waits until the backend reports it there.
 ::testing::AssertionResult PointerTo(PortalScreen& screen, TestPortal& portal, Point p) {
     portal.MovePointer(p.x, p.y);
@@ -415,6 +425,7 @@ TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    LetPicturesSettle(*screen);
     const PortalScreen::Counts before = screen->BufferCounts();
     for (Point p : {Point{1500, 300}, Point{100, 100}, Point{1919, 679}, Point{1279, 1023},
                     Point{1280, 200}}) {
@@ -460,6 +471,7 @@ TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    LetPicturesSettle(*screen);
     const Rect area{1200, 150, 1400, 300};
     Bitmap got;
     ASSERT_TRUE(screen->Capture(area, got));
