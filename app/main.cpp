@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     // itself.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    vistrel::ChooseWindowSystem();
     vistrel::StartupGuard startup;  // no display: one line and exit 1, not an abort
     QApplication app(argc, argv);
     startup.Done();

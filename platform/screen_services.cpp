@@ -8,6 +8,10 @@
 
 #include "platform/screen_services.h"
 
+#ifdef VISTREL_PORTAL
+#include "platform/portal_screen.h"
+#endif
+
 namespace vistrel {
 
 namespace {
@@ -25,6 +29,15 @@ void RunBeforeDisplayLossExit() {
 std::unique_ptr<ScreenServices> CreateScreenServices() {
     const char* forced = std::getenv("VISTREL_SCREEN");
     const std::string choice = forced ? forced : "";
+#ifdef VISTREL_PORTAL
+    // On Wayland neither X11 (even through XWayland) nor Qt can read the desktop.
+    if (choice == "portal" || (choice.empty() && InWaylandSession())) {
+        PortalOptions options;
+        options.restoreToken = LoadStoredRestoreToken();
+        options.tokenChanged = StoreRestoreToken;
+        return CreatePortalScreenServices(std::move(options));
+    }
+#endif
 #ifdef VISTREL_X11
     const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
     if (choice == "x11" || (choice.empty() && xcb)) {
@@ -38,6 +51,12 @@ std::unique_ptr<ScreenServices> CreateScreenServices() {
     if (choice != "qt") return CreateWindowsScreenServices();
 #endif
     return CreateQtScreenServices();
+}
+
+void ChooseWindowSystem() {
+#ifdef VISTREL_PORTAL
+    PreferXWayland();
+#endif
 }
 
 }  // namespace vistrel

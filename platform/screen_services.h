@@ -46,10 +46,16 @@ class ScreenServices {
 void SetBeforeDisplayLossExit(std::function<void()> work);
 void RunBeforeDisplayLossExit();
 
-// The backend for this session: VISTREL_SCREEN=x11|qt forces one; otherwise X11
-// where Qt runs on xcb, the Win32 one on Windows, and the portable Qt backend
-// elsewhere.
+// The backend for this session: VISTREL_SCREEN=portal|x11|qt forces one;
+// otherwise the screen-cast portal in a Wayland session (where built with it),
+// X11 where Qt runs on xcb, the Win32 one on Windows, and the portable Qt
+// backend elsewhere.
 std::unique_ptr<ScreenServices> CreateScreenServices();
+
+// Called before the application object exists. In a Wayland session with
+// XWayland the window runs as an X11 client, so that stay-on-top and the stored
+// window position keep working; QT_QPA_PLATFORM, where set, decides instead.
+void ChooseWindowSystem();
 
 // Backends, for the selection above and for tests. The X11 one exists only in
 // builds with X11 (VISTREL_X11), the Win32 one only in Windows builds.

@@ -1,0 +1,395 @@
+// Screen services over the screen-cast portal and PipeWire. The portal
+// conversation runs on the GUI thread's event loop; frames and the pointer come
+// from PipeWire's thread. A capture copies from the newest frame of each
+// monitor; what no monitor covers stays black.
+#include "platform/portal_screen.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/pipewire_stream.h"
+#include "platform/portal_session.h"
+
+namespace vistrel {
+namespace {
+
+const char* const kStarting = "Waiting for the desktop to share the screen.";
+const char* const kFirstFrame = "Waiting for the first picture of the screen.";
+const char* const kNoPortal = "This desktop offers no screen sharing (no screen-cast portal).";
+const char* const kDeclined =
+    "Screen sharing was declined; activate this window to be asked again.";
+const char* const kFailed = "The desktop could not share the screen.";
+const char* const kStopped = "The desktop stopped sharing the screen.";
+const char* const kNoPointer = "This desktop does not tell programs where the pointer is.";
+
+class PortalScreenImpl final : public PortalScreen {
+  public:
+    explicit PortalScreenImpl(PortalOptions options)
+        : token_(std::move(options.restoreToken)), tokenChanged_(std::move(options.tokenChanged)) {
+        if (options.followActivation)
+            if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                activation_ = QObject::connect(app, &QGuiApplication::applicationStateChanged,
+                                               [this](Qt::ApplicationState s) {
+                                                   WindowActivation(s == Qt::ApplicationActive);
+                                               });
+        Begin();
+    }
+
+    ~PortalScreenImpl() override {
+        QObject::disconnect(activation_);
+        EndCast();
+    }
+
+    const char* Name() const override { return "portal"; }
+    std::string Problem() const override { return problem_; }
+    State CurrentState() const override { return state_; }
+    std::string RestoreToken() const override { return token_; }
+
+    void WindowActivation(bool active) override {
+        if (!active) {
+            // Only a failure already known when the window lost the focus is asked
+            // about again: the desktop's dialog takes the focus too.
+            armed_ = Failure();
+            return;
+        }
+        if (armed_) {
+            armed_ = false;
+            AskAgain();
+        }
+    }
+
+    Counts BufferCounts() const override {
+        Counts c;
+        for (const Monitor& m : monitors_) {
+            const PipeWireStream::Latest l = m.stream->Newest();
+            c.frames += l.frames;
+            c.cursorOnly += l.cursorOnly;
+        }
+        return c;
+    }
+
+    void AskAgain() override {
+        if (!Failure()) return;
+        EndCast();
+        Begin();
+    }
+
+    Point CursorPos() override {
+        Update();
+        return pointer_;
+    }
+
+    std::vector<Rect> Displays() override {
+        Update();
+        std::vector<Rect> result;
+        for (const Monitor& m : monitors_)
+            if (!m.area.Empty()) result.push_back(m.area);
+        if (!result.empty()) return result;
+        // Before the first picture: the window system's idea of the screens.
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            const QScreen* primary = QGuiApplication::primaryScreen();
+            if (primary) result.push_back(ToRect(primary->geometry()));
+            for (const QScreen* s : QGuiApplication::screens())
+                if (s != primary) result.push_back(ToRect(s->geometry()));
+        }
+        if (result.empty()) result.push_back({0, 0, 1, 1});
+        return result;
+    }
+
+    std::uint32_t PixelColour(Point p) override {
+        if (!CaptureInto({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
+        return pixel_.ColourValue(0, 0);
+    }
+
+    bool Capture(const Rect& area, Bitmap& image) override {
+        if (!CaptureInto(area, image)) return false;
+        lastArea_ = area;
+        lastSerials_.clear();
+        for (const Monitor& m : monitors_) lastSerials_.push_back(m.frameSerial);
+        return true;
+    }
+
+    // No stream has sent a new picture since the last capture of this area.
+    bool Unchanged(const Rect& area) override {
+        Update();
+        if (state_ != State::Running || !(area == lastArea_) ||
+            lastSerials_.size() != monitors_.size())
+            return false;
+        for (std::size_t i = 0; i < monitors_.size(); ++i)
+            if (monitors_[i].frameSerial != lastSerials_[i]) return false;
+        return true;
+    }
+
+  private:
+    bool CaptureInto(const Rect& area, Bitmap& image) {
+        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetSize(area.Width(), area.Height());
+        image.Clear();  // what no monitor covers stays black
+        Update();
+        if (state_ != State::Running) {
+            problem_ = MessageFor(state_);
+            return false;
+        }
+        bool anyFrame = false;
+        for (const Monitor& m : monitors_) {
+            if (!m.frame) continue;
+            anyFrame = true;
+            const Rect part = area.Intersected(m.area);
+            if (!part.Empty()) CopyPart(*m.frame, m.area, part, area, image);
+        }
+        if (!anyFrame) {
+            problem_ = kFirstFrame;
+            return false;
+        }
+        problem_ = cursorMetadata_ ? "" : kNoPointer;
+        return true;
+    }
+
+    struct Monitor {
+        PortalSession::Stream info;
+        std::unique_ptr<PipeWireStream> stream;
+        std::shared_ptr<const VideoFrame> frame;
+        std::uint64_t frameSerial = 0;  // pictures the stream has sent so far
+        Rect area{};  // the portal's, or the frame's size at the stream's position
+    };
+
+    static Rect ToRect(const QRect& r) {
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+
+    bool Failure() const { return state_ != State::Starting && state_ != State::Running; }
+
+    static const char* MessageFor(State s) {
+        switch (s) {
+            case State::Starting:
+                return kStarting;
+            case State::NoPortal:
+                return kNoPortal;
+            case State::Declined:
+                return kDeclined;
+            case State::Stopped:
+                return kStopped;
+            case State::Failed:
+                return kFailed;
+            case State::Running:
+                break;
+        }
+        return "";
+    }
+
+    void Begin() {
+        retired_.reset();
+        state_ = State::Starting;
+        session_ = std::make_unique<PortalSession>(
+            QDBusConnection::sessionBus(),
+            [this](PortalSession::Result r) { OnSession(std::move(r)); });
+        session_->Begin(token_);
+    }
+
+    void OnSession(PortalSession::Result r) {
+        switch (r.outcome) {
+            case PortalSession::Outcome::Started:
+                StartStreams(std::move(r));
+                return;
+            case PortalSession::Outcome::NoPortal:
+                Fail(State::NoPortal, r.detail);
+                return;
+            case PortalSession::Outcome::Declined:
+                Fail(State::Declined, r.detail);
+                return;
+            case PortalSession::Outcome::Failed:
+                Fail(State::Failed, r.detail);
+                return;
+            case PortalSession::Outcome::Closed:
+                Fail(State::Stopped, r.detail);
+                return;
+        }
+    }
+
+    // May be called from the session's own callbacks: the session is ended at
+    // once but deleted only at the next start or with the backend.
+    void Fail(State s, const std::string& detail) {
+        state_ = s;
+        problem_ = MessageFor(s);
+        if (detail != detail_) std::fprintf(stderr, "vistrel: screen cast: %s\n", detail.c_str());
+        detail_ = detail;
+        DropStreams();
+        if (session_) {
+            session_->End();
+            retired_ = std::move(session_);
+        }
+    }
+
+    void StartStreams(PortalSession::Result r) {
+        if (!r.restoreToken.empty() && r.restoreToken != token_) {
+            token_ = r.restoreToken;
+            if (tokenChanged_) tokenChanged_(token_);
+        }
+        std::string whyNot;
+        connection_ = PipeWireConnection::Open(r.fd, &whyNot);
+        if (!connection_) {
+            Fail(State::Failed, whyNot);
+            return;
+        }
+        cursorMetadata_ = r.cursorMetadata;
+        for (const PortalSession::Stream& s : r.streams) {
+            Monitor m;
+            m.info = s;
+            m.area = s.hasArea ? s.area : Rect{};
+            m.stream = std::make_unique<PipeWireStream>(*connection_, s.node);
+            monitors_.push_back(std::move(m));
+        }
+        state_ = State::Running;
+        problem_.clear();
+        havePointer_ = false;
+    }
+
+    // Takes what the streams delivered since the last call.
+    void Update() {
+        if (state_ != State::Running) return;
+        std::uint64_t bestSerial = pointerSerial_;
+        const Monitor* pointerOn = nullptr;
+        PipeWireStream::Latest pointerLatest;
+        for (Monitor& m : monitors_) {
+            PipeWireStream::Latest l = m.stream->Newest();
+            if (l.stopped) {
+                Fail(State::Stopped, "a stream ended");
+                return;
+            }
+            m.frame = l.frame;
+            m.frameSerial = l.frames;
+            if (m.frame && !m.info.hasArea) {
+                // Without the portal's placement, monitors follow each other left to right.
+                int left = 0;
+                for (const Monitor& other : monitors_) {
+                    if (&other == &m) break;
+                    left = std::max(left, other.area.right);
+                }
+                m.area = {left, 0, left + m.frame->width, m.frame->height};
+            }
+            if (l.cursorKnown && l.cursorSerial > bestSerial) {
+                bestSerial = l.cursorSerial;
+                pointerOn = &m;
+                pointerLatest = l;
+            }
+        }
+        if (pointerOn && pointerOn->frame && !pointerOn->area.Empty()) {
+            // Cursor positions are in the stream's pixels; the desktop may scale them.
+            const Rect& a = pointerOn->area;
+            const VideoFrame& f = *pointerOn->frame;
+            pointer_ = {a.left + Scale(pointerLatest.cursorX, a.Width(), f.width),
+                        a.top + Scale(pointerLatest.cursorY, a.Height(), f.height)};
+            pointerSerial_ = bestSerial;
+            havePointer_ = true;
+        } else if (!havePointer_) {
+            // Until the desktop reports it: the middle of the first monitor.
+            for (const Monitor& m : monitors_)
+                if (!m.area.Empty()) {
+                    pointer_ = {(m.area.left + m.area.right) / 2, (m.area.top + m.area.bottom) / 2};
+                    break;
+                }
+        }
+    }
+
+    static int Scale(int v, int to, int from) {
+        if (from <= 0 || to == from) return v;
+        return static_cast<int>(static_cast<long long>(v) * to / from);
+    }
+
+    // Copies `part` (desktop coordinates, within both) from a monitor's frame.
+    static void CopyPart(const VideoFrame& f, const Rect& monitor, const Rect& part,
+                         const Rect& area, Bitmap& image) {
+        const bool oneToOne = f.width == monitor.Width() && f.height == monitor.Height();
+        const bool bgr = f.layout == VideoFrame::Layout::BGRx;
+        for (int y = part.top; y < part.bottom; ++y) {
+            const int fy =
+                oneToOne ? y - monitor.top : Scale(y - monitor.top, f.height, monitor.Height());
+            if (fy < 0 || fy >= f.height) continue;
+            const std::uint8_t* row = f.pixels.data() + static_cast<std::size_t>(fy) * f.stride;
+            std::uint8_t* out = image.ScanLine(y - area.top) + 3 * (part.left - area.left);
+            for (int x = part.left; x < part.right; ++x, out += 3) {
+                const int fx =
+                    oneToOne ? x - monitor.left : Scale(x - monitor.left, f.width, monitor.Width());
+                if (fx < 0 || fx >= f.width) continue;
+                const std::uint8_t* in = row + 4 * fx;
+                if (bgr) {
+                    out[0] = in[0], out[1] = in[1], out[2] = in[2];
+                } else {
+                    out[0] = in[2], out[1] = in[1], out[2] = in[0];
+                }
+            }
+        }
+    }
+
+    void DropStreams() {
+        lastSerials_.clear();
+        for (Monitor& m : monitors_) m.frame.reset();
+        monitors_.clear();  // streams before their connection
+        connection_.reset();
+    }
+
+    void EndCast() {
+        DropStreams();
+        session_.reset();  // closes the portal's session
+        retired_.reset();
+    }
+
+    std::string token_;
+    std::function<void(const std::string&)> tokenChanged_;
+    QMetaObject::Connection activation_;
+    State state_ = State::Starting;
+    bool armed_ = false;
+    std::string problem_ = kStarting;
+    std::string detail_;
+    std::unique_ptr<PortalSession> session_;
+    std::unique_ptr<PortalSession> retired_;  // ended, to be deleted outside its callbacks
+    std::unique_ptr<PipeWireConnection> connection_;
+    std::vector<Monitor> monitors_;
+    bool cursorMetadata_ = false;
+    bool havePointer_ = false;
+    Point pointer_{0, 0};
+    std::uint64_t pointerSerial_ = 0;
+    Bitmap pixel_;
+    Rect lastArea_{};
+    std::vector<std::uint64_t> lastSerials_;  // each monitor's, at the last capture
+};
+
+}  // namespace
+
+std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options) {
+    return std::make_unique<PortalScreenImpl>(std::move(options));
+}
+
+std::string LoadStoredRestoreToken() {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbanite"),
+                QStringLiteral("Tavorix"));
+    return s.value(QStringLiteral("ScreenCast/RestoreToken")).toString().toStdString();
+}
+
+void StoreRestoreToken(const std::string& token) {
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbanite"),
+                QStringLiteral("Tavorix"));
+    s.setValue(QStringLiteral("ScreenCast/RestoreToken"), QString::fromStdString(token));
+}
+
+bool InWaylandSession() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    const char* type = std::getenv("XDG_SESSION_TYPE");
+    return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
+}
+
+void PreferXWayland() {
+    const char* display = std::getenv("DISPLAY");
+    if (InWaylandSession() && display && *display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+}  // namespace vistrel

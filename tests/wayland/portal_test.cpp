@@ -1,0 +1,554 @@
+// The screen-cast backend against a live desktop stack (tests/wayland/
+// with-wayland-stack): mutter's own monitor, or PipeWire sources of the test's,
+// served by the test's portal. Each test group runs under its own stack; the
+// test names say which (see tests/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <QCoreApplication>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QSettings>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "mag/logic/pass_geometry.h"
+#include "mag/view_renderer.h"
+#include "platform/portal_screen.h"
+#include "resample/filters.h"
+#include "resample/rescale.h"
+#include "tests/wayland/pattern.h"
+
+namespace vistrel::wayland {
+namespace {
+
+// ---- helpers ----
+
+// One pass's picture, as the main window makes it: the source read and zoomed.
+RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
+                        Bitmap& source, Bitmap& view) {
+    const RenderResult r = CaptureSource(screen, g, source);
+    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.MarkerPos);
+    return r;
+}
+
+std::uint32_t Rgb(const Bitmap& image, int x, int y) {
+    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
+    return p[2] << 16 | p[1] << 8 | p[0];
+}
+
+void SetRgb(Bitmap& image, int x, int y, std::uint32_t c) {
+    std::uint8_t* p = image.ScanLine(y) + 3 * x;
+    p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
+}
+
+// 0xRRGGBB as the screen services give colours: red in the low byte.
+std::uint32_t ColourValue(std::uint32_t rgb) {
+    return (rgb >> 16) | (rgb & 0xff00) | (rgb & 0xff) << 16;
+}
+
+// The desktop as the pattern paints it where a monitor is, black elsewhere.
+Bitmap Expected(const Rect& area, const std::vector<Rect>& monitors) {
+    Bitmap image(area.Width(), area.Height());
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x) {
+            const Point p{area.left + x, area.top + y};
+            bool shown = false;
+            for (const Rect& m : monitors) shown = shown || m.Contains(p);
+            SetRgb(image, x, y, shown ? PatternRgb(p.x, p.y) : 0);
+        }
+    return image;
+}
+
+Bitmap PlainExpected(const Rect& source, int w, int h) {
+    Bitmap expected(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            SetRgb(expected, i, j,
+                   PatternRgb(source.left + i * source.Width() / w,
+                              source.top + j * source.Height() / h));
+    return expected;
+}
+
+int Mismatches(const Bitmap& got, const Bitmap& expected, std::string* first) {
+    if (got.Width() != expected.Width() || got.Height() != expected.Height()) {
+        *first = "size " + std::to_string(got.Width()) + "x" + std::to_string(got.Height());
+        return -1;
+    }
+    int bad = 0;
+    for (int y = 0; y < got.Height(); ++y)
+        for (int x = 0; x < got.Width(); ++x)
+            if (Rgb(got, x, y) != Rgb(expected, x, y) && bad++ == 0) {
+                char text[96];
+                std::snprintf(text, sizeof text, "(%d, %d): got %06x, want %06x", x, y,
+                              Rgb(got, x, y), Rgb(expected, x, y));
+                *first = text;
+            }
+    return bad;
+}
+
+bool SameBytes(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.ScanLine(y), b.ScanLine(y), static_cast<std::size_t>(3) * a.Width()))
+            return false;
+    return true;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed.
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done()) return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+// The test's portal, through its control interface.
+class TestPortal {
+  public:
+    TestPortal()
+        : control_(QStringLiteral("org.freedesktop.portal.Desktop"),
+                   QStringLiteral("/org/vistrel/TestPortal"),
+                   QStringLiteral("org.vistrel.TestPortal")) {}
+    void SetAnswer(uint response) { Call("SetAnswer", {QVariant::fromValue(response)}); }
+    void MovePointer(int x, int y) {
+        Call("MovePointer", {QVariant(static_cast<double>(x)), QVariant(static_cast<double>(y))});
+    }
+    void TellSources(const QString& line) { Call("TellSources", {line}); }
+    void CloseSessions() { Call("CloseSessions", {}); }
+    QVariantMap LastSelectOptions() {
+        const QDBusMessage reply = control_.call(QStringLiteral("SelectOptions"));
+        const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+        QVariantMap last;
+        arg.beginArray();
+        while (!arg.atEnd()) arg >> last;
+        arg.endArray();
+        return last;
+    }
+    struct Counts {
+        uint starts = 0, open = 0, closed = 0;
+    };
+    Counts Sessions() {
+        const QDBusMessage reply = control_.call(QStringLiteral("Counts"));
+        const QList<QVariant> a = reply.arguments();
+        if (a.size() != 3) return {};
+        return {a[0].toUInt(), a[1].toUInt(), a[2].toUInt()};
+    }
+
+  private:
+    void Call(const char* method, const QList<QVariant>& args) {
+        const QDBusMessage reply =
+            control_.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), args);
+        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage)
+            << method << ": " << reply.errorMessage().toStdString();
+    }
+    QDBusInterface control_;
+};
+
+std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
+    options.followActivation = false;
+    return CreatePortalScreenServices(std::move(options));
+}
+
+// Waits until the backend shows the desktop.
+::testing::AssertionResult Shows(PortalScreen& screen) {
+    Bitmap b;
+    if (WaitFor([&] { return screen.Capture({0, 0, 1, 1}, b); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no picture: " << screen.Problem();
+}
+
+// Waits until every monitor has shown its first picture.
+::testing::AssertionResult ShowsEach(PortalScreen& screen, const std::vector<Rect>& monitors) {
+    for (const Rect& m : monitors) {
+        const Rect corner{m.left, m.top, m.left + 8, m.top + 8};
+        Bitmap b;
+        std::string first;
+        if (!WaitFor([&] {
+                return screen.Capture(corner, b) &&
+                       Mismatches(b, Expected(corner, monitors), &first) == 0;
+            }))
+            return ::testing::AssertionFailure()
+                   << "no picture of the monitor at " << m.left << "," << m.top << ": "
+                   << screen.Problem() << " " << first;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Waits until no stream has sent a picture for a while (sources may send their
+// first picture twice while the link comes up).
+void LetPicturesSettle(PortalScreen& screen) {
+    for (int i = 0; i < 20; ++i) {
+        const std::uint64_t frames = screen.BufferCounts().frames;
+        WaitFor([] { return false; }, 300);
+        if (screen.BufferCounts().frames == frames) return;
+    }
+}
+
+// Moves the pointer and waits until the backend reports it there.
+::testing::AssertionResult PointerTo(PortalScreen& screen, TestPortal& portal, Point p) {
+    portal.MovePointer(p.x, p.y);
+    if (WaitFor([&] { return screen.CursorPos() == p; }, 5000))
+        return ::testing::AssertionSuccess();
+    const Point got = screen.CursorPos();
+    return ::testing::AssertionFailure()
+           << "pointer at " << got.x << "," << got.y << ", want " << p.x << "," << p.y;
+}
+
+const Rect kMonitor{0, 0, 1280, 1024};
+
+// ---- mutter's monitor ----
+
+TEST(Mutter, SessionAsksForMonitorsWithThePointerAndKeepsTheChoice) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_STREQ(screen->Name(), "portal");
+    EXPECT_EQ(screen->Displays(), std::vector<Rect>{kMonitor});
+    const QVariantMap options = portal.LastSelectOptions();
+    EXPECT_EQ(options.value("types").toUInt(), 1u);  // monitors
+    EXPECT_TRUE(options.value("multiple").toBool());
+    EXPECT_EQ(options.value("cursor_mode").toUInt(), 4u);  // metadata
+    EXPECT_EQ(options.value("persist_mode").toUInt(), 2u);
+    EXPECT_FALSE(options.contains("restore_token"));
+    EXPECT_FALSE(screen->RestoreToken().empty());
+}
+
+// Pointer positions, the corners and edges among them (the source clamps there).
+const Point kPlaces[] = {{300, 300},  {0, 0},       {42, 200}, {1279, 100},
+                         {100, 1023}, {1279, 1023}, {650, 10}};
+
+TEST(Mutter, PlainViewIsPixelExactWhereverThePointerIs) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    for (Point p : kPlaces) {
+        ASSERT_TRUE(PointerTo(*screen, portal, p));
+        const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
+        Bitmap source, view(507, 308);
+        ASSERT_EQ(RenderView(*screen, g, false, source, view), RenderResult::Drawn)
+            << screen->Problem();
+        std::string first;
+        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0)
+            << "source at " << p.x << "," << p.y << ": " << first;
+        EXPECT_EQ(Mismatches(view, PlainExpected(g.SourceRect, 507, 308), &first), 0)
+            << "view at " << p.x << "," << p.y << ": " << first;
+        EXPECT_TRUE(kMonitor.Contains({g.SourceRect.left, g.SourceRect.top}));
+        EXPECT_EQ(screen->PixelColour(p), ColourValue(PatternRgb(p.x, p.y)));
+    }
+}
+
+TEST(Mutter, InterpolatedViewIsTheRescaleOfTheSameArea) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    for (Point p : {Point{300, 300}, Point{0, 0}, Point{1279, 1023}}) {
+        ASSERT_TRUE(PointerTo(*screen, portal, p));
+        const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, screen->Displays().front());
+        Bitmap source, view(507, 308);
+        ASSERT_EQ(RenderView(*screen, g, true, source, view), RenderResult::Drawn);
+        Bitmap pattern = Expected(g.SourceRect, {kMonitor}), expected(507, 308);
+        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
+        FilteredRescale(pattern, expected, lanczos.Kernel, lanczos.Support);
+        EXPECT_TRUE(SameBytes(view, expected)) << "at " << p.x << "," << p.y;
+    }
+}
+
+TEST(Mutter, AreasOffTheMonitorComeBackBlack) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    const Rect areas[] = {{-20, -10, 30, 25}, {1270, 1000, 1300, 1040}, {2000, 50, 2010, 60}};
+    for (const Rect& a : areas) {
+        Bitmap got;
+        ASSERT_TRUE(screen->Capture(a, got));
+        std::string first;
+        EXPECT_EQ(Mismatches(got, Expected(a, {kMonitor}), &first), 0)
+            << a.left << "," << a.top << ": " << first;
+    }
+    EXPECT_EQ(screen->PixelColour({-1, 5}), 0u);
+}
+
+TEST(Mutter, BuffersWithOnlyThePointerMoveItAndKeepThePicture) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    ASSERT_TRUE(PointerTo(*screen, portal, {500, 500}));
+    const PortalScreen::Counts before = screen->BufferCounts();
+    // Every move must be followed, whether mutter sends it with a picture or not.
+    for (int i = 1; i <= 12; ++i)
+        ASSERT_TRUE(PointerTo(*screen, portal, {500 + 37 * i, 500 - 29 * i}));
+    // Whether mutter sends a move without a picture depends on its redraw timing;
+    // the test's own source always does (TwoMonitors.PointerIsPlacedByTheStreamItIsOn).
+    const PortalScreen::Counts after = screen->BufferCounts();
+    ::testing::Test::RecordProperty("moves_without_picture",
+                                    static_cast<int>(after.cursorOnly - before.cursorOnly));
+    const Rect area{600, 300, 700, 400};
+    Bitmap got;
+    ASSERT_TRUE(screen->Capture(area, got));
+    std::string first;
+    EXPECT_EQ(Mismatches(got, Expected(area, {kMonitor}), &first), 0) << first;
+}
+
+TEST(Mutter, DeclinedIsAskedAgainOnlyAtTheNextActivation) {
+    TestPortal portal;
+    portal.SetAnswer(1);
+    const uint startsBefore = portal.Sessions().starts;
+    auto screen = StartBackend();
+    screen->WindowActivation(false);  // the desktop's dialog takes the focus
+    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::Declined; }));
+    Bitmap got;
+    EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
+    EXPECT_EQ(screen->Problem(),
+              "Screen sharing was declined; activate this window to be asked again.");
+    screen->WindowActivation(true);  // the focus comes back as the dialog closes
+    WaitFor([] { return false; }, 500);
+    EXPECT_EQ(portal.Sessions().starts, startsBefore + 1) << "asked again without the user";
+    EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Declined);
+
+    portal.SetAnswer(0);
+    screen->WindowActivation(false);  // the user goes elsewhere and comes back
+    screen->WindowActivation(true);
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.Sessions().starts, startsBefore + 2);
+    // Declined sessions are closed, not left behind.
+    EXPECT_EQ(portal.Sessions().open, 1u);
+}
+
+TEST(Mutter, RestoreTokenGoesBackToThePortalAndSessionsCloseWithTheBackend) {
+    TestPortal portal;
+    const TestPortal::Counts before = portal.Sessions();
+    std::string stored;
+    {
+        PortalOptions options;
+        options.tokenChanged = [&](const std::string& t) { stored = t; };
+        auto screen = StartBackend(options);
+        ASSERT_TRUE(Shows(*screen));
+        EXPECT_EQ(portal.Sessions().open, before.open + 1);
+    }
+    ASSERT_FALSE(stored.empty());
+    EXPECT_TRUE(WaitFor([&] { return portal.Sessions().closed == before.closed + 1; }));
+    PortalOptions options;
+    options.restoreToken = stored;
+    auto screen = StartBackend(options);
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.LastSelectOptions().value("restore_token").toString().toStdString(), stored);
+    EXPECT_NE(screen->RestoreToken(), stored);  // the portal gives a new one each time
+}
+
+TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
+    // The program's own selection: the token goes to [ScreenCast] and comes back.
+    const std::filesystem::path config =
+        std::filesystem::path(std::getenv("VISTREL_STACK_DIR")) / "config";
+    std::filesystem::create_directories(config / "Orbanite");
+    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nMagnification=5\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    setenv("VISTREL_SCREEN", "portal", 1);
+    TestPortal portal;
+    std::string first;
+    {
+        auto screen = CreateScreenServices();
+        ASSERT_STREQ(screen->Name(), "portal");
+        ASSERT_TRUE(WaitFor([&] {
+            Bitmap b;
+            return screen->Capture({0, 0, 1, 1}, b);
+        }));
+        first = LoadStoredRestoreToken();
+        EXPECT_FALSE(first.empty());
+    }
+    {
+        auto screen = CreateScreenServices();
+        ASSERT_TRUE(WaitFor([&] {
+            Bitmap b;
+            return screen->Capture({0, 0, 1, 1}, b);
+        }));
+    }
+    EXPECT_EQ(portal.LastSelectOptions().value("restore_token").toString().toStdString(), first);
+    QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
+                   QSettings::IniFormat);
+    EXPECT_EQ(file.value("Magnification").toInt(), 5);  // the other settings stay
+    EXPECT_FALSE(file.value("ScreenCast/RestoreToken").toString().isEmpty());
+    unsetenv("VISTREL_SCREEN");
+}
+
+// Run alone: it ends the compositor, at once, as a crash does (mutter 43 does not
+// finish a SIGTERM while it casts).
+TEST(MutterEnds, TheViewSaysTheStreamStopped) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    const char* pid = std::getenv("MUTTER_PID");
+    ASSERT_NE(pid, nullptr);
+    ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
+    Bitmap got;
+    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
+    EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Stopped);
+    // The program goes on: the pointer and the displays still answer.
+    screen->CursorPos();
+    EXPECT_FALSE(screen->Displays().empty());
+}
+
+// ---- two monitors of the test's own ----
+
+const std::vector<Rect> kTwoMonitors{{0, 0, 1280, 1024}, {1280, 200, 1920, 680}};
+
+TEST(TwoMonitors, DisplaysAndPicturesComeFromBothStreams) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    EXPECT_EQ(screen->Displays(), kTwoMonitors);
+    // Across the seam, above the second monitor (black), and on it alone.
+    const Rect areas[] = {{1200, 150, 1400, 300}, {1270, 600, 1290, 700}, {1800, 600, 1930, 690}};
+    for (const Rect& a : areas) {
+        Bitmap got;
+        ASSERT_TRUE(WaitFor([&] {
+            std::string first;
+            return screen->Capture(a, got) &&
+                   Mismatches(got, Expected(a, kTwoMonitors), &first) == 0;
+        })) << a.left
+            << "," << a.top;
+    }
+}
+
+TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    LetPicturesSettle(*screen);
+    const PortalScreen::Counts before = screen->BufferCounts();
+    for (Point p : {Point{1500, 300}, Point{100, 100}, Point{1919, 679}, Point{1279, 1023},
+                    Point{1280, 200}}) {
+        ASSERT_TRUE(PointerTo(*screen, portal, p));
+        const PassGeometry g =
+            ComputePassGeometry(p, 507, 308, 6, DisplayUnderPointer(p, screen->Displays()));
+        Bitmap source;
+        ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+        std::string first;
+        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, kTwoMonitors), &first), 0)
+            << "at " << p.x << "," << p.y << ": " << first;
+    }
+    // The source sends every move as a buffer without picture (size 0, marked
+    // corrupted) over otherwise blank buffers: taken as pictures, they would
+    // have blacked out the captures above.
+    const PortalScreen::Counts after = screen->BufferCounts();
+    EXPECT_GE(after.cursorOnly, before.cursorOnly + 5);
+    EXPECT_EQ(after.frames, before.frames);
+}
+
+TEST(TwoMonitors, FollowsAFormatChange) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    // Red and blue change places in memory: read the old way, the pattern's
+    // colours would come back swapped.
+    const std::uint64_t frames = screen->BufferCounts().frames;
+    portal.TellSources(QStringLiteral("format RGBx"));
+    // PipeWire 0.3.65 sometimes stops calling a driving source after it changed
+    // format (the source's own process callback is no longer called): one of the
+    // two monitors is enough.
+    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }))
+        << "no new picture after the change";
+    WaitFor([&] { return screen->BufferCounts().frames >= frames + 2; }, 2000);
+    const Rect area{1200, 150, 1400, 300};
+    Bitmap got;
+    ASSERT_TRUE(screen->Capture(area, got));
+    std::string first;
+    EXPECT_EQ(Mismatches(got, Expected(area, kTwoMonitors), &first), 0) << first;
+}
+
+TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    LetPicturesSettle(*screen);
+    const Rect area{1200, 150, 1400, 300};
+    Bitmap got;
+    ASSERT_TRUE(screen->Capture(area, got));
+    EXPECT_TRUE(screen->Unchanged(area));
+    EXPECT_FALSE(screen->Unchanged({1200, 150, 1400, 301}));  // not the area last read
+    screen->PixelColour({5, 5});  // a single pixel is no capture of the area
+    EXPECT_TRUE(screen->Unchanged(area));
+    portal.MovePointer(300, 300);  // moves come without pictures
+    ASSERT_TRUE(WaitFor([&] { return screen->CursorPos() == Point{300, 300}; }));
+    EXPECT_TRUE(screen->Unchanged(area));
+    const std::uint64_t frames = screen->BufferCounts().frames;
+    portal.TellSources(QStringLiteral("format RGBx"));
+    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }));
+    EXPECT_FALSE(screen->Unchanged(area));
+}
+
+TEST(TwoMonitors, EndedByTheDesktopAndStartedAgainOnActivation) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    portal.CloseSessions();
+    Bitmap got;
+    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
+    screen->WindowActivation(false);
+    screen->WindowActivation(true);
+    EXPECT_TRUE(ShowsEach(*screen, kTwoMonitors));
+}
+
+TEST(TwoMonitors, AStreamThatStopsIsReported) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
+    portal.TellSources(QStringLiteral("stop"));
+    Bitmap got;
+    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
+    EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Stopped);
+}
+
+// ---- a desktop without cursor metadata ----
+
+TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 1u);  // hidden
+    portal.MovePointer(100, 100);
+    WaitFor([] { return false; }, 300);
+    const Point p = screen->CursorPos();
+    EXPECT_EQ(p, (Point{640, 512}));  // the middle of the monitor, as nothing is known
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
+    Bitmap source;
+    ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+    EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
+    std::string first;
+    EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
+}
+
+// ---- no portal on the bus ----
+
+TEST(NoPortal, TheViewSaysSoAndTheProgramGoesOn) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::NoPortal; }));
+    Bitmap got;
+    EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
+    EXPECT_EQ(screen->Problem(), "This desktop offers no screen sharing (no screen-cast portal).");
+    EXPECT_EQ(screen->PixelColour({1, 1}), 0u);
+    EXPECT_FALSE(screen->Displays().empty());
+}
+
+}  // namespace
+}  // namespace vistrel::wayland
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
