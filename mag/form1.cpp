@@ -228,6 +228,8 @@ void TForm1::GrabScreen(int x, int y) {
             return;
         case RenderResult::Drawn:
             ui_.Image1->SetMessage({});
+            // A screen shown with something it cannot tell (where the pointer is).
+            ui_.Image1->SetNote(QString::fromStdString(pass_.Problem()));
             if (r.viewChanged) ui_.Image1->update();
             return;
     }

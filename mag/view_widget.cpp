@@ -43,6 +43,19 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     if (image.size() != DeviceSize()) painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
     painter.drawImage(QPoint(0, 0), image);
+    if (note_.isEmpty()) return;
+    painter.resetTransform();
+    const QRect strip(0, 0, width(), fontMetrics().height() + 4);
+    painter.fillRect(strip, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(note_, Qt::ElideRight, strip.width() - 8));
+}
+
+void ViewWidget::SetNote(const QString& note) {
+    if (note == note_) return;
+    note_ = note;
+    update();
 }
 
 }  // namespace vistrel

@@ -16,6 +16,10 @@ class ViewWidget : public QWidget {
   public:
     ViewWidget(const Bitmap& bitmap, QWidget* parent);
     void SetMessage(const QString& message);
+    // One line over the top of the picture, for what the view cannot tell while it
+    // still shows the screen (empty: none). It is never part of the view bitmap.
+    void SetNote(const QString& note);
+    const QString& Note() const { return note_; }
     // The view's size in device pixels: what the view bitmap must measure.
     QSize DeviceSize() const;
     const QString& Message() const { return message_; }
@@ -26,6 +30,7 @@ class ViewWidget : public QWidget {
   private:
     const Bitmap& bitmap_;
     QString message_;
+    QString note_;
 };
 
 }  // namespace vistrel

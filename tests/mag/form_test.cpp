@@ -275,6 +275,22 @@ TEST_F(Form, PassesRestWhileNothingChanges) {
     }
 }
 
+TEST_F(Form, WhatTheScreenCannotTellIsOneLineOverThePicture) {
+    auto form = Make();
+    form->show();
+    form->GrabScreen(300, 200);
+    const Bitmap plain = form->ViewBitmap();
+    screen_.remark = "This desktop does not tell programs where the pointer is.";
+    form->GrabScreen(300, 200);
+    EXPECT_EQ(form->Ui().Image1->Note().toStdString(), screen_.remark);
+    EXPECT_TRUE(form->Ui().Image1->Message().isEmpty()) << "the picture is still shown";
+    for (int x = 0; x < plain.Width(); x += 7)  // the note is painted, never copied
+        ASSERT_EQ(Rgb(form->ViewBitmap(), x, 0), Rgb(plain, x, 0)) << x;
+    screen_.remark.clear();
+    form->GrabScreen(300, 200);
+    EXPECT_TRUE(form->Ui().Image1->Note().isEmpty());
+}
+
 TEST_F(Form, APictureTooLargeForTheMemorySaysSoAndThePassesGoOn) {
     auto form = Make();
     form->show();

@@ -24,7 +24,8 @@ class FakeScreen : public ScreenServices {
     Rect lastCapture;
 
     const char* Name() const override { return "fake"; }
-    std::string Problem() const override { return broken ? "No screen here." : ""; }
+    std::string remark;  // what the screen cannot tell while it is read
+    std::string Problem() const override { return broken ? "No screen here." : remark; }
     Point CursorPos() override {
         ++cursorReads;
         return cursor;
