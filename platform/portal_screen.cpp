@@ -4,10 +4,11 @@
 // monitor; what no monitor covers stays black.
 #include "platform/portal_screen.h"
 
+#include "platform/settings_section.h"
+
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSettings>
 
 #include <algorithm>
 #include <cstdio>
@@ -368,16 +369,14 @@ std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options) 
     return std::make_unique<PortalScreenImpl>(std::move(options));
 }
 
+// The token lives in a section of its own of the settings file, written as the
+// other settings are: all or nothing.
 std::string LoadStoredRestoreToken() {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbanite"),
-                QStringLiteral("Tavorix"));
-    return s.value(QStringLiteral("ScreenCast/RestoreToken")).toString().toStdString();
+    return ReadSettingsValue("ScreenCast", "RestoreToken");
 }
 
 void StoreRestoreToken(const std::string& token) {
-    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Orbanite"),
-                QStringLiteral("Tavorix"));
-    s.setValue(QStringLiteral("ScreenCast/RestoreToken"), QString::fromStdString(token));
+    WriteSettingsValue("ScreenCast", "RestoreToken", token);
 }
 
 bool InWaylandSession() {

@@ -5,7 +5,9 @@
 #include <QStandardPaths>
 #include <QVariant>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "core/file_io.h"
 #include "core/registry_store.h"
 #include "platform/ini_text.h"
+#include "platform/settings_section.h"
 
 namespace vistrel {
 namespace {
@@ -32,12 +35,17 @@ void ReportNotSaved(const std::string& path, const std::string& reason) {
                  reason.c_str());
 }
 
+// The settings file below the user's configuration folder ($XDG_CONFIG_HOME).
+std::string SettingsFilePath() {
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Orbanite/Tavorix.ini"))
+        .toStdString();
+}
+
 class IniFileStore final : public RegistryStore {
   public:
     bool OpenKey(bool canCreate) override {
-        path_ = (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                 QStringLiteral("/Orbanite/Tavorix.ini"))
-                    .toStdString();
+        path_ = SettingsFilePath();
         open_ = writing_ = false;
         firstWritten_.clear();
         std::string contents, error;
@@ -148,6 +156,39 @@ class RegistryKeyStore final : public RegistryStore {
 #endif
 
 }  // namespace
+
+std::string ReadSettingsValue(const std::string& section, const std::string& key) {
+    std::string contents, error;
+    if (!ReadRegularFile(SettingsFilePath(), kMaxFileBytes, contents, &error)) return {};
+    const std::optional<std::string> raw = IniText(contents).Raw(section, key);
+    if (!raw) return {};
+    const IniValue value = DecodeIniValue(*raw);
+    return value.kind == IniValue::Text ? value.text : std::string();
+}
+
+bool WriteSettingsValue(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    const std::string path = SettingsFilePath();
+    for (char c : value)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr("-_.:", c)) {
+            ReportNotSaved(path, "the value for " + key + " is no plain text");
+            return false;
+        }
+    std::string contents, error;
+    std::error_code ec;
+    if (!ReadRegularFile(path, kMaxFileBytes, contents, &error)) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
+            ReportNotSaved(path, error);  // what it holds could not be kept
+            return false;
+        }
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    }
+    IniText ini(contents);
+    ini.Set(section, key, value);
+    if (WriteFileAtomically(path, ini.Text(), &error)) return true;
+    ReportNotSaved(path, error);
+    return false;
+}
 
 std::unique_ptr<RegistryStore> CreateSettingsStore() {
 #ifdef Q_OS_WIN

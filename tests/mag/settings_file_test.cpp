@@ -12,6 +12,7 @@
 
 #include "core/registry_store.h"
 #include "mag/logic/settings.h"
+#include "platform/settings_section.h"
 #include "tests/support/settings_sandbox.h"
 
 namespace vistrel {
@@ -154,6 +155,21 @@ TEST_F(SettingsFile, SaveWhereNoFileCanBeMadeWritesNothingAndReportsNothing) {
     Settings loaded;
     EXPECT_NO_THROW(LoadSettings(*store_, loaded));
     EXPECT_EQ(loaded.values, Settings().values);
+}
+
+TEST_F(SettingsFile, AValueOfItsOwnSectionKeepsTheEight) {
+    Write("Magnification=12\nLeft=40\n");
+    ASSERT_TRUE(WriteSettingsValue("ScreenCast", "RestoreToken", "a1b2-c3d4"));
+    EXPECT_EQ(ReadSettingsValue("ScreenCast", "RestoreToken"), "a1b2-c3d4");
+    EXPECT_EQ(Load()[kMagnification], 12);
+    EXPECT_EQ(Load()[kLeft], 40);
+    ASSERT_TRUE(WriteSettingsValue("ScreenCast", "RestoreToken", "e5f6"));
+    EXPECT_EQ(ReadSettingsValue("ScreenCast", "RestoreToken"), "e5f6");
+    SaveSettings(*store_, Load());  // the eight rewritten: the token stays
+    EXPECT_EQ(ReadSettingsValue("ScreenCast", "RestoreToken"), "e5f6");
+    EXPECT_FALSE(WriteSettingsValue("ScreenCast", "RestoreToken", "a\nLeft=9"))
+        << "only plain text is written";
+    EXPECT_EQ(Load()[kLeft], 40);
 }
 
 TEST(ParseInt32, StrictDecimal) {
