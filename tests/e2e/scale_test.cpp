@@ -117,10 +117,12 @@ TEST_P(Scaled, BoundsStoredInDeviceIndependentPixelsReopenInPlace) {
     x_->MoveWindow(window_, 101, 77);  // device pixels: an odd place at any scale
     x_->ResizeWindow(window_, 1001, 701);
     // Wait until the program has the new size (slow under the sanitizers).
-    for (int i = 0; i < 50 && x_->ClientRect(window_).Width() != 1001; ++i) Settle(100);
+    // (Within one device-independent pixel: at 150 % not every device width exists.)
+    for (int i = 0; i < 50 && std::abs(x_->ClientRect(window_).Width() - 1001) > Scale(); ++i)
+        Settle(100);
     Settle(300);
     const Rect before = OuterRect();
-    ASSERT_EQ(before.Width(), 1001) << "the window did not take the size";
+    ASSERT_NEAR(before.Width(), 1001, Scale()) << "the window did not take the size";
     program_.reset();  // ended as a logout ends it: the bounds are saved
     QSettings stored(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
     EXPECT_NEAR(stored.value("Width").toInt(), 1001 / Scale(), 1) << "device-independent";
