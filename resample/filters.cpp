@@ -69,10 +69,49 @@ float BSplineKernel(float x) {
     return 0.0f;
 }
 
+namespace {
+
+// sin(p) for |p| <= 11 in the extended type, to a few units in its last place, the
+// same on every platform. The C runtime's extended sine is not: glibc computes it
+// in software, MinGW-w64 uses the x87 fsin instruction, whose reduction by a
+// 66-bit pi loses about 2^-40 of the result near multiples of pi (where the
+// kernels' zeros are), and by how much depends on the processor.
+// p - k pi by three parts of pi: k * P1 and k * P2 are exact (P1 and P2 have 34
+// and 32 bits, k <= 4) and p - k P1 is exact, so r keeps its relative accuracy
+// even next to a multiple of pi. Then the odd Taylor series of sin r to r^25 for
+// |r| <= pi / 2 (its remainder is below 2^-75 of sin r).
+ext ExtendedSineNear(ext p) {
+    const ext P1 = 0x3.243F6A88p0L, P2 = 0x85A308D3p-64L;
+    const ext P3 = 0x1.3198A2E03707344A4093822299F31D0p-68L;
+    const ext a = std::fabs(p);
+    const int k = static_cast<int>(a / kPi + 0.5L);
+    const ext r = ((a - k * P1) - k * P2) - k * P3;
+    const ext r2 = r * r;
+    // 1 / n! for odd n from 25 down to 3; each n! is exact in the extended type.
+    ext t = 1.0L / 15511210043330985984000000.0L;
+    t = t * r2 - 1.0L / 25852016738884976640000.0L;
+    t = t * r2 + 1.0L / 51090942171709440000.0L;
+    t = t * r2 - 1.0L / 121645100408832000.0L;
+    t = t * r2 + 1.0L / 355687428096000.0L;
+    t = t * r2 - 1.0L / 1307674368000.0L;
+    t = t * r2 + 1.0L / 6227020800.0L;
+    t = t * r2 - 1.0L / 39916800.0L;
+    t = t * r2 + 1.0L / 362880.0L;
+    t = t * r2 - 1.0L / 5040.0L;
+    t = t * r2 + 1.0L / 120.0L;
+    t = t * r2 - 1.0L / 6.0L;
+    const ext sine = r + r * r2 * t;
+    return (k % 2 == 0) == (p >= 0) ? sine : -sine;
+}
+
+}  // namespace
+
 float NormalizedSincExtended(float x) {
     if (x == 0.0f) return 1.0f;
     const ext p = single(kPi * ext{x});
-    return single(std::sin(p) / p);
+    // Beyond 11 (|x| > 3.5) no kernel asks; the runtime's sine serves there.
+    const ext sine = std::fabs(p) <= 11 ? ExtendedSineNear(p) : std::sin(p);
+    return single(sine / p);
 }
 
 namespace {

@@ -103,29 +103,59 @@ TEST(FilterKernels, BranchJoinsAgree) {
     EXPECT_NEAR(MitchellKernel(std::nextafter(1.0f, 0.0f)), MitchellKernel(1.0f), 1e-6f);
 }
 
-// The fast sinc must give the extended sine's values bit for bit: a sweep over
-// the floats the kernels reach (both signs), and grids of the distances whole
-// and simple scale factors produce.
-TEST(NormalizedSinc, EqualsTheExtendedSineOverTheKernelsReach) {
-    int compared = 0, differing = 0;
-    auto check = [&](float x) {
-        ++compared;
-        if (NormalizedSinc(x) != NormalizedSincExtended(x) && ++differing <= 5)
-            ADD_FAILURE() << std::hexfloat << x << ": " << NormalizedSinc(x) << " vs "
-                          << NormalizedSincExtended(x);
-    };
+// The floats the kernels reach (a sweep over both signs), the grids of the
+// distances whole and simple scale factors produce, and every float next to 1, 2
+// and 3, where pi x lies next to a multiple of pi and the sine is small.
+std::vector<float> SincArguments() {
+    std::vector<float> xs;
     const std::uint32_t from = std::bit_cast<std::uint32_t>(1e-30f);
     const std::uint32_t to = std::bit_cast<std::uint32_t>(3.0f);
     for (std::uint32_t b = from; b <= to; b += 4099) {
-        check(std::bit_cast<float>(b));
-        check(-std::bit_cast<float>(b));
+        xs.push_back(std::bit_cast<float>(b));
+        xs.push_back(-std::bit_cast<float>(b));
     }
     for (int k = 0; k <= 3 * 1536; ++k) {
-        check(static_cast<float>(k) / 1536.0f);  // halves, thirds, quarters, ... of a pixel
-        check(static_cast<float>(k) / 1000.0f);
+        xs.push_back(static_cast<float>(k) / 1536.0f);  // halves, thirds, quarters, ... of a pixel
+        xs.push_back(static_cast<float>(k) / 1000.0f);
+    }
+    for (float whole : {1.0f, 2.0f, 3.0f})
+        for (int d = -20000; d <= 20000; ++d)
+            xs.push_back(std::bit_cast<float>(std::bit_cast<std::uint32_t>(whole) + d));
+    return xs;
+}
+
+// Compares two sincs bit for bit over SincArguments, naming the first few misses.
+void ExpectSameSinc(float (*tried)(float), float (*reference)(float)) {
+    int compared = 0, differing = 0;
+    for (float x : SincArguments()) {
+        ++compared;
+        if (std::bit_cast<std::uint32_t>(tried(x)) != std::bit_cast<std::uint32_t>(reference(x)) &&
+            ++differing <= 5)
+            ADD_FAILURE() << std::hexfloat << x << ": " << tried(x) << " vs " << reference(x);
     }
     EXPECT_EQ(differing, 0) << "of " << compared;
 }
+
+// The fast sinc must give the extended sine's values bit for bit.
+TEST(NormalizedSinc, EqualsTheExtendedSineOverTheKernelsReach) {
+    ExpectSameSinc(NormalizedSinc, NormalizedSincExtended);
+}
+
+#ifdef __GLIBC__
+// The extended sine is our own so that every platform gives the same kernels;
+// glibc's extended sine is good to a unit in its last place, so the two agree.
+// (Other runtimes' need not: MinGW-w64's is the x87 fsin instruction, which is off
+// by about 2^-41 of the result next to 3 pi.)
+float SincByTheCLibrary(float x) {
+    if (x == 0.0f) return 1.0f;
+    const long double p = static_cast<float>(3.141592653589793238462643383279502884L * x);
+    return static_cast<float>(std::sin(p) / p);
+}
+
+TEST(NormalizedSinc, ExtendedSineEqualsTheCLibrarysOverTheKernelsReach) {
+    ExpectSameSinc(NormalizedSincExtended, SincByTheCLibrary);
+}
+#endif
 
 // Many at once give exactly the one-at-a-time values: a sweep over both signs past
 // the support, simple fractions, and the edges (zeros, tiny, subnormal, 3, beyond,
