@@ -19,24 +19,35 @@ void OuterBounds::RequestClientSize(QSize size) {
     window_.resize(requestedClient_);
 }
 
+QSize OuterBounds::MarginsNow() const {
+    const QRect frame = window_.frameGeometry();
+    // A client at its frame's top-left corner has no frame (no window manager):
+    // any other difference of sizes is the window system's client size lagging
+    // behind a move and resize for a moment (a "frame" hundreds of pixels wide),
+    // and a size asked for on it would undo the resize.
+    if (frame.topLeft() == window_.geometry().topLeft()) return {0, 0};
+    return frame.size() - window_.size();
+}
+
 void OuterBounds::FollowFrame() {
-    const QSize margins = window_.frameGeometry().size() - window_.size();
+    // Once shown, the asked-for size is done with when someone else (the user, the
+    // window manager) resized the window since.
+    if (wantedOuter_.isValid() && window_.isVisible() && window_.size() != requestedClient_)
+        wantedOuter_ = QSize();
+    const QSize margins = MarginsNow();
     if (margins != frameMargins_) {
         frameMargins_ = margins;
         window_.setMinimumSize(std::max(0, kMinimumOuterSize - margins.width()),
                                std::max(0, kMinimumOuterSize - margins.height()));
         if (wantedOuter_.isValid()) RequestClientSize(wantedOuter_ - margins);
     }
-    // Once shown, the asked-for size is done with when it took effect, or when
-    // someone else (the user, the window manager) resized the window since.
-    if (wantedOuter_.isValid() && window_.isVisible() &&
-        (Size() == wantedOuter_ || window_.size() != requestedClient_))
+    // ... or when it took effect.
+    if (wantedOuter_.isValid() && window_.isVisible() && Size() == wantedOuter_)
         wantedOuter_ = QSize();
 }
 
 QRect OuterBounds::Stored() const {
-    const QRect outer = window_.frameGeometry();
-    return {outer.topLeft(), wantedOuter_.isValid() ? wantedOuter_ : outer.size()};
+    return {window_.frameGeometry().topLeft(), wantedOuter_.isValid() ? wantedOuter_ : Size()};
 }
 
 }  // namespace vistrel

@@ -21,11 +21,13 @@ class OuterBounds {
     void FollowFrame();
     // The outer bounds to store: the asked-for size until it has taken effect.
     QRect Stored() const;
-    // The outer size as the window system reports it now.
-    QSize Size() const { return window_.frameGeometry().size(); }
+    // The outer size now: the client size and the frame around it.
+    QSize Size() const { return window_.size() + MarginsNow(); }
 
   private:
     void RequestClientSize(QSize size);
+    // The outer size less the client size: what the frame adds.
+    QSize MarginsNow() const;
 
     QWidget& window_;
     QSize wantedOuter_;         // the outer size asked for, until it has taken effect

@@ -107,12 +107,10 @@ TEST_P(Scaled, ViewIsExactInDevicePixelsAndTheCopiesAgree) {
 }
 
 TEST_P(Scaled, BoundsStoredInDeviceIndependentPixelsReopenInPlace) {
-    // Known fault, not yet found: a resize that comes while the window still takes
-    // its first size is sometimes undone (seen at 150 % and, slowed down, at 100 %),
-    // so this check cannot pass reliably until it is mended.
-    GTEST_SKIP() << "known fault: a resize during the first layout is sometimes undone";
     ASSERT_TRUE(Start(GetParam().env));
-    Settle(500);                       // a slow build may still be laying out its first size
+    // Moved and resized at once, before the program has seen its first size
+    // taken: the window system's sizes are out of step for a moment, which must
+    // not undo the resize.
     x_->MoveWindow(window_, 101, 77);  // device pixels: an odd place at any scale
     x_->ResizeWindow(window_, 1001, 701);
     // Wait until the program has the new size (slow under the sanitizers).
