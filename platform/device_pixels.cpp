@@ -8,14 +8,14 @@
 #include <cmath>
 
 namespace vistrel {
-namespace {
 
-// The monitor's rectangle in device pixels.
 QRect DeviceGeometry(const QScreen& s) {
     const QRect g = s.geometry();
     const qreal dpr = s.devicePixelRatio();
     return {g.topLeft(), QSize(qRound(g.width() * dpr), qRound(g.height() * dpr))};
 }
+
+namespace {
 
 const QScreen* ScreenHolding(QPoint device) {
     for (const QScreen* s : QGuiApplication::screens())
@@ -24,6 +24,16 @@ const QScreen* ScreenHolding(QPoint device) {
 }
 
 }  // namespace
+
+Point DeviceFromIndependent(QPoint independent) {
+    const QScreen* s = QGuiApplication::screenAt(independent);
+    if (!s) s = QGuiApplication::primaryScreen();
+    if (!s) return {independent.x(), independent.y()};
+    const qreal dpr = s->devicePixelRatio();
+    const QPoint o = s->geometry().topLeft();
+    return {o.x() + qRound((independent.x() - o.x()) * dpr),
+            o.y() + qRound((independent.y() - o.y()) * dpr)};
+}
 
 Rect IndependentFromDevice(const Rect& device) {
     const QScreen* s = ScreenHolding({device.left, device.top});

@@ -10,9 +10,16 @@
 
 #include "core/geometry.h"
 
+class QScreen;
 class QWidget;
 
 namespace vistrel {
+
+// The monitor's rectangle in device pixels.
+QRect DeviceGeometry(const QScreen& s);
+// A point in device-independent pixels in device pixels, on the monitor holding
+// it (the primary monitor when none does).
+Point DeviceFromIndependent(QPoint independent);
 
 // A rectangle in device pixels, in device-independent pixels of the monitor
 // holding its top-left corner (the primary monitor when none does).

@@ -1,5 +1,8 @@
 // Portable screen services over Qt's screens, for window systems without our
 // own backend. Slower than the X11 backend: every capture is a fresh grab.
+// Like the other backends it works in the screen's device pixels; Qt tells the
+// pointer in device-independent ones, so on a scaled monitor the pointer is
+// known only to the nearest device-independent pixel.
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -7,8 +10,10 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "platform/device_pixels.h"
 #include "platform/screen_services.h"
 
 namespace vistrel {
@@ -23,17 +28,14 @@ class QtScreen final : public ScreenServices {
     const char* Name() const override { return "qt"; }
     std::string Problem() const override { return problem_; }
 
-    Point CursorPos() override {
-        const QPoint p = QCursor::pos();
-        return {p.x(), p.y()};
-    }
+    Point CursorPos() override { return DeviceFromIndependent(QCursor::pos()); }
 
     std::vector<Rect> Displays() override {
         std::vector<Rect> result;
         const QScreen* primary = QGuiApplication::primaryScreen();
-        if (primary) result.push_back(ToRect(primary->geometry()));
+        if (primary) result.push_back(ToRect(DeviceGeometry(*primary)));
         for (const QScreen* s : QGuiApplication::screens())
-            if (s != primary) result.push_back(ToRect(s->geometry()));
+            if (s != primary) result.push_back(ToRect(DeviceGeometry(*s)));
         return result;
     }
 
@@ -48,24 +50,9 @@ class QtScreen final : public ScreenServices {
         image.Clear();  // what lies beyond the screen stays black
         bool grabbed = false;
         for (QScreen* screen : QGuiApplication::screens()) {
-            const Rect part = area.Intersected(ToRect(screen->geometry()));
+            const Rect part = area.Intersected(ToRect(DeviceGeometry(*screen)));
             if (part.Empty()) continue;
-            const QRect g = screen->geometry();
-            const QImage shot = screen
-                                    ->grabWindow(0, part.left - g.left(), part.top - g.top(),
-                                                 part.Width(), part.Height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
-            if (shot.isNull()) continue;
-            grabbed = true;
-            const int w = std::min(shot.width(), part.Width());
-            const int h = std::min(shot.height(), part.Height());
-            for (int y = 0; y < h; ++y) {
-                const uchar* in = shot.constScanLine(y);
-                std::uint8_t* out =
-                    image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
-                for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-            }
+            if (CopyFrom(*screen, part, area, image)) grabbed = true;
         }
         if (!grabbed && OnAnyScreen(area)) {
             problem_ = "This desktop does not let programs read the screen.";
@@ -76,9 +63,38 @@ class QtScreen final : public ScreenServices {
     }
 
   private:
+    // Grabs `part` (device pixels, on `screen`) into its place in `image`, which
+    // shows `area`. Qt grabs in device-independent pixels from the monitor's
+    // corner and scales their start and size to device pixels, rounded: grab the
+    // device-independent rectangle that holds the part and take the part's pixels.
+    static bool CopyFrom(QScreen& screen, const Rect& part, const Rect& area, Bitmap& image) {
+        const QPoint o = screen.geometry().topLeft();
+        const qreal dpr = screen.devicePixelRatio();
+        const int left = int(std::floor((part.left - o.x()) / dpr));
+        const int top = int(std::floor((part.top - o.y()) / dpr));
+        const int right = int(std::ceil((part.right - o.x()) / dpr));
+        const int bottom = int(std::ceil((part.bottom - o.y()) / dpr));
+        const QImage shot = screen.grabWindow(0, left, top, right - left, bottom - top)
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        if (shot.isNull()) return false;
+        // Where the grab starts, in device pixels.
+        const int shotLeft = o.x() + qRound(left * dpr), shotTop = o.y() + qRound(top * dpr);
+        const int fromX = part.left - shotLeft, fromY = part.top - shotTop;
+        const int w = std::min(part.Width(), shot.width() - fromX);
+        const int h = std::min(part.Height(), shot.height() - fromY);
+        for (int y = 0; y < h; ++y) {
+            const uchar* in = shot.constScanLine(fromY + y) + 4 * fromX;
+            std::uint8_t* out =
+                image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
+            for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+        }
+        return true;
+    }
+
     static bool OnAnyScreen(const Rect& area) {
         for (QScreen* s : QGuiApplication::screens())
-            if (!area.Intersected(ToRect(s->geometry())).Empty()) return true;
+            if (!area.Intersected(ToRect(DeviceGeometry(*s))).Empty()) return true;
         return false;
     }
 

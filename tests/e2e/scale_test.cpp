@@ -35,6 +35,10 @@ const Desktop kDesktops[] = {
     {"Scale2", {"QT_SCALE_FACTOR=2"}, nullptr, 2.0, k96Ppi},
     {"Scale1_5", {"QT_SCALE_FACTOR=1.5"}, nullptr, 1.5, k96Ppi},
     {"XftDpi192", {}, "192", 2.0, k96Ppi},
+    // The portable backend over Qt's own screen grabs (it knows the pointer in
+    // device-independent pixels only, so whole scales).
+    {"QtScreen", {"VISTREL_SCREEN=qt"}, nullptr, 1.0, k96Ppi},
+    {"QtScreenScale2", {"QT_SCALE_FACTOR=2", "VISTREL_SCREEN=qt"}, nullptr, 2.0, k96Ppi},
     {"FontDpi192Unscaled",
      {"QT_ENABLE_HIGHDPI_SCALING=0"},
      "192",

@@ -47,7 +47,7 @@ class ProgramSession {
     // With `errors`, its standard error goes to that file.
     bool Start(std::vector<std::string> env = {}, const std::string& errors = "") {
         env.push_back("XDG_CONFIG_HOME=" + config_.string());
-        env.push_back("VISTREL_SCREEN=x11");
+        env.insert(env.begin(), "VISTREL_SCREEN=x11");  // the caller's choice comes later and wins
         env.push_back("XDG_RUNTIME_DIR=" + config_.string());
         program_ = std::make_unique<Program>(VISTREL_PROGRAM_PATH, env, errors);
         window_ = x_->FindWindow("Vistrel", std::chrono::seconds(10));
