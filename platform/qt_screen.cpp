@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/device_pixels.h"
+#include "platform/screen_rows.h"
 #include "platform/screen_services.h"
 
 namespace vistrel {
@@ -83,12 +83,8 @@ class QtScreen final : public ScreenServices {
         const int fromX = part.left - shotLeft, fromY = part.top - shotTop;
         const int w = std::min(part.Width(), shot.width() - fromX);
         const int h = std::min(part.Height(), shot.height() - fromY);
-        for (int y = 0; y < h; ++y) {
-            const uchar* in = shot.constScanLine(fromY + y) + 4 * fromX;
-            std::uint8_t* out =
-                image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
-            for (int x = 0; x < w; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-        }
+        CopyScreenRows(shot.constScanLine(fromY) + 4 * fromX, shot.bytesPerLine(), w, h, image,
+                       part.left - area.left, part.top - area.top);
         return true;
     }
 

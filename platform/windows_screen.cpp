@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/screen_rows.h"
 #include "platform/screen_services.h"
 
 namespace vistrel {
@@ -91,12 +92,8 @@ class WindowsScreen final : public ScreenServices {
                 problem_ = "Windows refused to give the screen's pixels.";
                 return false;
             }
-            for (int y = 0; y < part.Height(); ++y) {
-                const std::uint8_t* in = bits_ + static_cast<std::size_t>(y) * dibWidth_ * 4;
-                std::uint8_t* out =
-                    image.ScanLine(part.top - area.top + y) + 3 * (part.left - area.left);
-                for (int x = 0; x < part.Width(); ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-            }
+            CopyScreenRows(bits_, std::ptrdiff_t{dibWidth_} * 4, part.Width(), part.Height(), image,
+                           part.left - area.left, part.top - area.top);
         }
         problem_.clear();
         return true;

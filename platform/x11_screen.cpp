@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/screen_rows.h"
 #include "platform/screen_services.h"
 
 namespace vistrel {
@@ -244,19 +245,18 @@ class X11Screen final : public ScreenServices {
         const bool bgrx = shot->bits_per_pixel == 32 && shot->byte_order == LSBFirst &&
                           shot->red_mask == 0xff0000 && shot->green_mask == 0xff00 &&
                           shot->blue_mask == 0xff;
+        if (bgrx) {
+            CopyScreenRows(reinterpret_cast<const std::uint8_t*>(shot->data), shot->bytes_per_line,
+                           shot->width, shot->height, image, dx, dy);
+            return;
+        }
         for (int y = 0; y < shot->height; ++y) {
             std::uint8_t* out = image.ScanLine(dy + y) + 3 * dx;
-            if (bgrx) {
-                const auto* in =
-                    reinterpret_cast<const std::uint8_t*>(shot->data + y * shot->bytes_per_line);
-                for (int x = 0; x < shot->width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
-            } else {
-                for (int x = 0; x < shot->width; ++x) {
-                    const unsigned long p = XGetPixel(shot, x, y);
-                    out[3 * x + 0] = Channel(p, shot->blue_mask);
-                    out[3 * x + 1] = Channel(p, shot->green_mask);
-                    out[3 * x + 2] = Channel(p, shot->red_mask);
-                }
+            for (int x = 0; x < shot->width; ++x) {
+                const unsigned long p = XGetPixel(shot, x, y);
+                out[3 * x + 0] = Channel(p, shot->blue_mask);
+                out[3 * x + 1] = Channel(p, shot->green_mask);
+                out[3 * x + 2] = Channel(p, shot->red_mask);
             }
         }
     }
