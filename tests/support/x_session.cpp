@@ -144,12 +144,27 @@ Window FindIn(Display* d, Window parent, const std::string& title) {
     return found;
 }
 
+// Windows may go between listing them and asking about them (menus, tooltips,
+// a compositor's own): such errors are skipped while searching, not fatal.
+int SkipError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Window FindOnce(Display* d, const std::string& title) {
+    XSync(d, False);
+    const auto before = XSetErrorHandler(SkipError);
+    const Window w = FindIn(d, DefaultRootWindow(d), title);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return w;
+}
+
 }  // namespace
 
 Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (Window w = FindIn(display_, DefaultRootWindow(display_), title)) return w;
+        if (Window w = FindOnce(display_, title)) return w;
         Settle(50);
     }
     return 0;
