@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/bitmap.h"
-#include "tests/support/x_session.h"
+#include "tests/support/command_output.h"
 
 namespace vistrel::e2e {
 

@@ -287,17 +287,6 @@ Window XSession::CreateWindow(const std::string& title, const Rect& where) {
     return w;
 }
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 Program::Program(const std::string& path, const std::vector<std::string>& env,
                  const std::string& errors) {
     pid_ = fork();
