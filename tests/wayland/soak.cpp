@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
             nextSample += 5;
             // Still following the desktop: with the window at its designed size in
             // the lower right, a copy of the area around a pointer in the upper left
-            // (sources are at most the view's 507 x 308) shows the pattern there.
+            // (no larger than the view, so clear of the window) shows the pattern.
             x.ResizeWindow(window, 544, 429);
             x.MoveWindow(window, 700, 500);
             bool live = false;
