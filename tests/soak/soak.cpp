@@ -6,39 +6,22 @@
 // resident memory and CPU and checks that the passes still run. It fails when
 // memory grows by more than 2 MB after the first minute, when the program dies
 // or stops updating, or when it reports X errors.
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "mag/logic/design_scale.h"
 #include "mag/logic/form_layout.h"
-#include "tests/support/process_stats.h"
 #include "tests/support/program_session.h"
+#include "tests/support/soak_meter.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
-using vistrel::testing::CpuTicks;
-using vistrel::testing::ResidentKb;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Median of kWindow-or-fewer samples from `from`.
-long Median(std::vector<long> samples, std::size_t from) {
-    std::vector<long> part(samples.begin() + from,
-                           samples.begin() + std::min(samples.size(), from + 6));
-    std::sort(part.begin(), part.end());
-    return part[part.size() / 2];
-}
 
 // The program under the soak: the end-to-end tests' session, driven by hand.
 class Soak : public ProgramSession {
@@ -84,22 +67,16 @@ int main(int argc, char** argv) {
 
     const auto start = Clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    // Resident memory after the first minute. Single samples swing by a few MB with
-    // what was just done (a dialog, a large copy); growth is judged on medians.
-    std::vector<long> settled;
-    constexpr std::size_t kWindow = 6;
-    long peak = 0, firstTicks = CpuTicks(program.pid());
-    int failures = 0, samples = 0;
+    testing::SoakMeter meter(program.pid());
+    int failures = 0;
     double nextSample = 5;
     bool warmedUp = false;
-    const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
 
     while (elapsed() < seconds) {
         if (!program.Running()) {
             std::printf("FAIL the program died (status %d); its last words:\n",
                         program.Wait(std::chrono::milliseconds(0)));
-            std::ifstream err(errors);
-            for (std::string line; std::getline(err, line);) std::printf("  %s\n", line.c_str());
+            testing::PrintLastWords(errors);
             return 1;
         }
         if (!warmedUp) {
@@ -172,19 +149,8 @@ int main(int argc, char** argv) {
                 Settle(400);
                 live = session.SwatchRgb() == testing::PatternRgb(p.x, p.y);
             }
-            const long rss = ResidentKb(program.pid());
-            const double cpu = 100.0 * (CpuTicks(program.pid()) - firstTicks) / ticks / elapsed();
-            peak = std::max(peak, rss);
-            if (elapsed() >= 60) settled.push_back(rss);
-            std::printf("t=%4.0fs rss=%ld kB cpu(avg)=%.1f%%%s\n", elapsed(), rss, cpu,
-                        live ? "" : " NOT UPDATING");
-            std::fflush(stdout);
+            if (!meter.Sample(elapsed(), live)) ++failures;
             if (!live) ++failures;
-            if (settled.size() >= kWindow && rss > Median(settled, 0) + 20 * 1024) {
-                std::printf("FAIL memory ran away: %ld kB\n", rss);
-                ++failures;
-            }
-            ++samples;
         }
     }
     // End through the close box, as a user would: the normal shutdown.
@@ -197,26 +163,10 @@ int main(int argc, char** argv) {
         if (std::system("import -window root soak-end.png 2>/dev/null") != 0)
             std::puts("(the screenshot could not be taken)");
     }
-    std::ifstream err(errors);
-    std::string line;
-    int xErrors = 0;
-    while (std::getline(err, line))
-        if (line.find("X Error") != std::string::npos ||
-            line.find("XCB error") != std::string::npos) {
-            if (xErrors++ < 5) std::printf("X error: %s\n", line.c_str());
-        }
-    if (settled.size() >= 2 * kWindow) {
-        const long early = Median(settled, 0), late = Median(settled, settled.size() - kWindow);
-        std::printf("rss after the first minute: median %ld kB, at the end: median %ld kB\n", early,
-                    late);
-        if (late > early + 2048) {
-            std::printf("FAIL memory grew by %ld kB after the first minute\n", late - early);
-            ++failures;
-        }
-    } else {
-        std::puts("(too short a run to judge memory growth: it needs two minutes)");
-    }
-    std::printf("samples %d, peak rss %ld kB, exit status %d\n", samples, peak, status);
+    const int xErrors = testing::XErrorsIn(errors);
+    if (!meter.Verdict()) ++failures;
+    std::printf("samples %d, peak rss %ld kB, exit status %d\n", meter.Samples(), meter.Peak(),
+                status);
     if (status != 0) std::puts("FAIL the program did not end normally"), ++failures;
     if (xErrors) std::printf("FAIL %d X errors reported\n", xErrors), ++failures;
     session.End();

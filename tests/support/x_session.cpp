@@ -144,12 +144,27 @@ Window FindIn(Display* d, Window parent, const std::string& title) {
     return found;
 }
 
+// Windows may go between listing them and asking about them (menus, tooltips,
+// a compositor's own): such errors are skipped while searching, not fatal.
+int SkipError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+Window FindOnce(Display* d, const std::string& title) {
+    XSync(d, False);
+    const auto before = XSetErrorHandler(SkipError);
+    const Window w = FindIn(d, DefaultRootWindow(d), title);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    return w;
+}
+
 }  // namespace
 
 Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (Window w = FindIn(display_, DefaultRootWindow(display_), title)) return w;
+        if (Window w = FindOnce(display_, title)) return w;
         Settle(50);
     }
     return 0;
@@ -270,17 +285,6 @@ Window XSession::CreateWindow(const std::string& title, const Rect& where) {
     XMapWindow(display_, w);
     Sync();
     return w;
-}
-
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[65536];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& env,

@@ -9,6 +9,7 @@
 
 #include "core/bitmap.h"
 #include "core/geometry.h"
+#include "tests/support/command_output.h"
 
 // Xlib stays inside x_session.cpp: its macros clash with Qt's headers.
 struct _XDisplay;
@@ -82,9 +83,6 @@ class Program {
     int pid_ = -1;
     int status_ = -1;
 };
-
-// What `command` prints on its standard output, as bytes.
-std::string CommandOutput(const std::string& command);
 
 // Milliseconds to let a few capture passes run.
 void Settle(int ms = 250);

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "tests/wayland/pattern.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class PatternWindow : public QRasterWindow {
             for (int y = 0; y < image_.height(); ++y) {
                 auto* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
                 for (int x = 0; x < image_.width(); ++x)
-                    row[x] = 0xff000000u | vistrel::wayland::PatternRgb(x, y);
+                    row[x] = 0xff000000u | vistrel::testing::PatternRgb(x, y);
             }
         }
         QPainter(this).drawImage(0, 0, image_);

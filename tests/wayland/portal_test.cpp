@@ -6,12 +6,8 @@
 
 #include <signal.h>
 #include <QCoreApplication>
-#include <QDBusInterface>
-#include <QDBusReply>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QSettings>
-#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,10 +22,18 @@
 #include "platform/portal_screen.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
-#include "tests/wayland/pattern.h"
+#include "tests/support/images.h"
+#include "tests/support/pattern.h"
+#include "tests/wayland/portal_control.h"
 
 namespace vistrel::wayland {
 namespace {
+
+using e2e::Mismatches;
+using e2e::PlainExpected;
+using testing::ColourValueOfRgb;
+using testing::PatternRgb;
+using testing::SetRgb;
 
 // ---- helpers ----
 
@@ -39,21 +43,6 @@ RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool inte
     const RenderResult r = CaptureSource(screen, g, source);
     if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.MarkerPos);
     return r;
-}
-
-std::uint32_t Rgb(const Bitmap& image, int x, int y) {
-    const std::uint8_t* p = image.ScanLine(y) + 3 * x;
-    return p[2] << 16 | p[1] << 8 | p[0];
-}
-
-void SetRgb(Bitmap& image, int x, int y, std::uint32_t c) {
-    std::uint8_t* p = image.ScanLine(y) + 3 * x;
-    p[0] = c & 0xff, p[1] = (c >> 8) & 0xff, p[2] = c >> 16;
-}
-
-// 0xRRGGBB as the screen services give colours: red in the low byte.
-std::uint32_t ColourValue(std::uint32_t rgb) {
-    return (rgb >> 16) | (rgb & 0xff00) | (rgb & 0xff) << 16;
 }
 
 // The desktop as the pattern paints it where a monitor is, black elsewhere.
@@ -69,32 +58,11 @@ Bitmap Expected(const Rect& area, const std::vector<Rect>& monitors) {
     return image;
 }
 
-Bitmap PlainExpected(const Rect& source, int w, int h) {
-    Bitmap expected(w, h);
-    for (int j = 0; j < h; ++j)
-        for (int i = 0; i < w; ++i)
-            SetRgb(expected, i, j,
-                   PatternRgb(source.left + i * source.Width() / w,
-                              source.top + j * source.Height() / h));
-    return expected;
-}
-
-int Mismatches(const Bitmap& got, const Bitmap& expected, std::string* first) {
-    if (got.Width() != expected.Width() || got.Height() != expected.Height()) {
-        *first = "size " + std::to_string(got.Width()) + "x" + std::to_string(got.Height());
-        return -1;
-    }
-    int bad = 0;
-    for (int y = 0; y < got.Height(); ++y)
-        for (int x = 0; x < got.Width(); ++x)
-            if (Rgb(got, x, y) != Rgb(expected, x, y) && bad++ == 0) {
-                char text[96];
-                std::snprintf(text, sizeof text, "(%d, %d): got %06x, want %06x", x, y,
-                              Rgb(got, x, y), Rgb(expected, x, y));
-                *first = text;
-            }
-    return bad;
-}
+// The test's portal; a call it refuses fails the test.
+class TestPortal : public PortalControl {
+  public:
+    TestPortal() : PortalControl([](const std::string& m) { ADD_FAILURE() << m; }) {}
+};
 
 bool SameBytes(const Bitmap& a, const Bitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
@@ -103,60 +71,6 @@ bool SameBytes(const Bitmap& a, const Bitmap& b) {
             return false;
     return true;
 }
-
-// Runs the event loop until `done` holds or `ms` have passed.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done()) return true;
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-// The test's portal, through its control interface.
-class TestPortal {
-  public:
-    TestPortal()
-        : control_(QStringLiteral("org.freedesktop.portal.Desktop"),
-                   QStringLiteral("/org/vistrel/TestPortal"),
-                   QStringLiteral("org.vistrel.TestPortal")) {}
-    void SetAnswer(uint response) { Call("SetAnswer", {QVariant::fromValue(response)}); }
-    void MovePointer(int x, int y) {
-        Call("MovePointer", {QVariant(static_cast<double>(x)), QVariant(static_cast<double>(y))});
-    }
-    void TellSources(const QString& line) { Call("TellSources", {line}); }
-    void CloseSessions() { Call("CloseSessions", {}); }
-    QVariantMap LastSelectOptions() {
-        const QDBusMessage reply = control_.call(QStringLiteral("SelectOptions"));
-        const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
-        QVariantMap last;
-        arg.beginArray();
-        while (!arg.atEnd()) arg >> last;
-        arg.endArray();
-        return last;
-    }
-    struct Counts {
-        uint starts = 0, open = 0, closed = 0;
-    };
-    Counts Sessions() {
-        const QDBusMessage reply = control_.call(QStringLiteral("Counts"));
-        const QList<QVariant> a = reply.arguments();
-        if (a.size() != 3) return {};
-        return {a[0].toUInt(), a[1].toUInt(), a[2].toUInt()};
-    }
-
-  private:
-    void Call(const char* method, const QList<QVariant>& args) {
-        const QDBusMessage reply =
-            control_.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), args);
-        ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage)
-            << method << ": " << reply.errorMessage().toStdString();
-    }
-    QDBusInterface control_;
-};
 
 std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
     options.followActivation = false;
@@ -247,7 +161,7 @@ TEST(Mutter, PlainViewIsPixelExactWhereverThePointerIs) {
         EXPECT_EQ(Mismatches(view, PlainExpected(g.SourceRect, 507, 308), &first), 0)
             << "view at " << p.x << "," << p.y << ": " << first;
         EXPECT_TRUE(kMonitor.Contains({g.SourceRect.left, g.SourceRect.top}));
-        EXPECT_EQ(screen->PixelColour(p), ColourValue(PatternRgb(p.x, p.y)));
+        EXPECT_EQ(screen->PixelColour(p), ColourValueOfRgb(PatternRgb(p.x, p.y)));
     }
 }
 

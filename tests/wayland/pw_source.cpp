@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/wayland/pattern.h"
+#include "tests/support/pattern.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void Paint(const Source& s, std::uint8_t* out, int stride) {
     for (int y = 0; y < s.height; ++y) {
         std::uint8_t* p = out + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < s.width; ++x, p += 4) {
-            const std::uint32_t c = vistrel::wayland::PatternRgb(s.originX + x, s.originY + y);
+            const std::uint32_t c = vistrel::testing::PatternRgb(s.originX + x, s.originY + y);
             const std::uint8_t r = c >> 16, g = (c >> 8) & 0xff, b = c & 0xff;
             p[0] = rgb ? r : b, p[1] = g, p[2] = rgb ? b : r, p[3] = 0xff;
         }

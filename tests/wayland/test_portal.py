@@ -37,6 +37,7 @@ CONTROL = "org.vistrel.TestPortal"
 
 MUTTER_RD = "org.gnome.Mutter.RemoteDesktop"
 MUTTER_SC = "org.gnome.Mutter.ScreenCast"
+BTN_LEFT = 0x110  # linux/input-event-codes.h
 
 
 def log(*args):
@@ -320,6 +321,16 @@ class TestControl(dbus.service.Object):
                 dbus_interface=MUTTER_RD + ".Session")
         else:
             self.portal.tell_sources("move %d %d" % (int(x), int(y)))
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="")
+    def Click(self):
+        """A left click where the pointer is, through mutter's seat."""
+        rd = self.portal.pointer_session
+        if rd is None:
+            raise dbus.exceptions.DBusException("no session yet")
+        for pressed in (True, False):
+            rd.NotifyPointerButton(dbus.Int32(BTN_LEFT), pressed,
+                                   dbus_interface=MUTTER_RD + ".Session")
 
     @dbus.service.method(CONTROL, in_signature="au", out_signature="")
     def PressKeys(self, keysyms):

@@ -1,0 +1,104 @@
+// The test's portal (tests/wayland/test_portal.py) steered through its control
+// interface, and a wait that keeps Qt's event loop running.
+#pragma once
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusInterface>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace vistrel::wayland {
+
+// Runs the event loop until `done` holds or `ms` have passed.
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (done()) return true;
+        QThread::msleep(5);
+    }
+    return done();
+}
+
+inline void Pause(int ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+class PortalControl {
+  public:
+    // What to do with a call the portal refused: by default, say so on stderr.
+    using Complaint = std::function<void(const std::string&)>;
+    explicit PortalControl(
+        Complaint complain = [](const std::string& m) { std::fprintf(stderr, "%s\n", m.c_str()); })
+        : complain_(std::move(complain)),
+          control_(QStringLiteral("org.freedesktop.portal.Desktop"),
+                   QStringLiteral("/org/vistrel/TestPortal"),
+                   QStringLiteral("org.vistrel.TestPortal")) {}
+
+    void SetAnswer(uint response) { Call("SetAnswer", {QVariant::fromValue(response)}); }
+    // Moves the pointer to a desktop position (through mutter, or the test's sources).
+    void MovePointer(int x, int y) { Call("MovePointer", PointArgs(x, y)); }
+    // A left click where the pointer is, through mutter's seat.
+    void Click() { Call("Click", {}); }
+    // Presses the keysyms in order and lets them go in reverse, through mutter's seat.
+    void PressKeys(const QList<uint>& keysyms) {
+        Call("PressKeys", {QVariant::fromValue(keysyms)});
+    }
+    void TellSources(const QString& line) { Call("TellSources", {line}); }
+    void CloseSessions() { Call("CloseSessions", {}); }
+
+    // Waits up to `ms` for a started session whose pointer the portal can move
+    // (the program asks for one on its own); quiet while there is none.
+    bool AwaitSession(int ms) {
+        return WaitFor(
+            [&] {
+                const QDBusMessage reply = control_.callWithArgumentList(
+                    QDBus::Block, QStringLiteral("MovePointer"), PointArgs(10, 10));
+                if (reply.type() != QDBusMessage::ErrorMessage) return true;
+                Pause(100);
+                return false;
+            },
+            ms);
+    }
+
+    // The options of the last SelectSources call.
+    QVariantMap LastSelectOptions() {
+        const QDBusMessage reply = control_.call(QStringLiteral("SelectOptions"));
+        const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+        QVariantMap last;
+        arg.beginArray();
+        while (!arg.atEnd()) arg >> last;
+        arg.endArray();
+        return last;
+    }
+    struct Counts {
+        uint starts = 0, open = 0, closed = 0;
+    };
+    Counts Sessions() {
+        const QDBusMessage reply = control_.call(QStringLiteral("Counts"));
+        const QList<QVariant> a = reply.arguments();
+        if (a.size() != 3) return {};
+        return {a[0].toUInt(), a[1].toUInt(), a[2].toUInt()};
+    }
+
+  private:
+    static QList<QVariant> PointArgs(int x, int y) {
+        return {QVariant(static_cast<double>(x)), QVariant(static_cast<double>(y))};
+    }
+    void Call(const char* method, const QList<QVariant>& args) {
+        const QDBusMessage reply =
+            control_.callWithArgumentList(QDBus::Block, QString::fromLatin1(method), args);
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            complain_(std::string(method) + ": " + reply.errorMessage().toStdString());
+    }
+    Complaint complain_;
+    QDBusInterface control_;
+};
+
+}  // namespace vistrel::wayland
