@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/process_stats.h"
 #include "tests/support/program_fixture.h"
@@ -110,13 +111,20 @@ TEST_F(Managed, TheAboutDialogIsCentredByItsWholeFrame) {
     x_->PressKey("F1");
     const XWindow about = x_->FindWindow("About this program", std::chrono::seconds(3));
     ASSERT_NE(about, 0u);
-    Settle(600);  // the window manager frames it, then it is centred again
-    const Rect c = x_->ClientRect(about);
-    const std::vector<long> e = x_->FrameExtents(about);
+    // The window manager frames it, then it is centred again: wait for that (a
+    // busy machine may take seconds), then look.
+    std::vector<long> e;
+    Rect frame;
+    auto centred = [&] {
+        const Rect c = x_->ClientRect(about);
+        e = x_->FrameExtents(about);
+        frame = {c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]), c.bottom + int(e[3])};
+        // Twice the centre, so odd sizes compare exactly within one pixel.
+        return e[2] > 0 && std::abs(frame.left + frame.right - x_->ScreenWidth()) <= 1 &&
+               std::abs(frame.top + frame.bottom - x_->ScreenHeight()) <= 1;
+    };
+    for (int i = 0; i < 50 && !centred(); ++i) Settle(100);
     ASSERT_GT(e[2], 0) << "openbox frames the dialog";
-    const Rect frame{c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]),
-                     c.bottom + int(e[3])};
-    // Twice the centre, so odd sizes compare exactly within one pixel.
     EXPECT_NEAR(frame.left + frame.right, x_->ScreenWidth(), 1);
     EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
     x_->Focus(about);
