@@ -220,7 +220,7 @@ class PortalScreenImpl final : public PortalScreen {
     void Fail(State s, const std::string& detail) {
         state_ = s;
         problem_ = MessageFor(s);
-        if (detail != detail_) std::fprintf(stderr, "vistrel: screen cast: %s\n", detail.c_str());
+        if (detail != detail_) std::fprintf(stderr, "tavorix: screen cast: %s\n", detail.c_str());
         detail_ = detail;
         DropStreams();
         if (session_) {

@@ -43,7 +43,7 @@ std::unique_ptr<ScreenServices> CreateScreenServices() {
     if (choice == "x11" || (choice.empty() && xcb)) {
         std::string whyNot;
         if (auto x11 = CreateX11ScreenServices(&whyNot)) return x11;
-        std::fprintf(stderr, "vistrel: X11 screen access failed (%s); using Qt's screens\n",
+        std::fprintf(stderr, "tavorix: X11 screen access failed (%s); using Qt's screens\n",
                      whyNot.c_str());
     }
 #endif

@@ -31,7 +31,7 @@ int RecordXError(Display*, XErrorEvent* e) {
 // more, so say so in one line and end, instead of Xlib's report and abort.
 int ConnectionLost(Display*) {
     RunBeforeDisplayLossExit();
-    std::fputs("vistrel: the connection to the X server was lost; ending.\n", stderr);
+    std::fputs("tavorix: the connection to the X server was lost; ending.\n", stderr);
     std::_Exit(1);
 }
 
