@@ -128,8 +128,10 @@ class X11Screen final : public ScreenServices {
     bool Capture(const Rect& area, Bitmap& image) override {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
-        image.Clear();  // what lies beyond the screen stays black
         const Rect visible = area.Intersected(RootRect());
+        // What lies beyond the screen stays black; an area on the screen is all
+        // overwritten.
+        if (visible != area) image.Clear();
         if (visible.Empty()) return true;  // all of it beyond the screen: black
 
         XImage* shot = useShm_ ? GrabShm(visible) : nullptr;
@@ -249,7 +251,7 @@ class X11Screen final : public ScreenServices {
             if (bgrx) {
                 const auto* in =
                     reinterpret_cast<const std::uint8_t*>(shot->data + y * shot->bytes_per_line);
-                for (int x = 0; x < shot->width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+                CopyBgrxRow(in, shot->width, out);
             } else {
                 for (int x = 0; x < shot->width; ++x) {
                     const unsigned long p = XGetPixel(shot, x, y);
@@ -259,6 +261,14 @@ class X11Screen final : public ScreenServices {
                 }
             }
         }
+    }
+
+    // Four bytes a pixel to three: each pixel is stored whole, its fourth byte
+    // overwritten by the next pixel; the last one is stored in three.
+    static void CopyBgrxRow(const std::uint8_t* in, int width, std::uint8_t* out) {
+        if (width < 1) return;
+        for (int x = 0; x < width - 1; ++x) std::memcpy(out + 3 * x, in + 4 * x, 4);
+        std::memcpy(out + 3 * (width - 1), in + 4 * (width - 1), 3);
     }
 
     static std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
