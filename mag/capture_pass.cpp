@@ -13,12 +13,25 @@ namespace {
 // A shrink by this many pixels or more gives the freed memory back at once.
 constexpr std::size_t kTrimPixels = 1 << 20;
 
+bool SameRow(const Bitmap& a, const Bitmap& b, int r) {
+    return std::memcmp(a.ScanLine(r), b.ScanLine(r), 3 * static_cast<std::size_t>(a.Width())) == 0;
+}
+
 bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    const std::size_t bytes = 3 * static_cast<std::size_t>(a.Width());
     for (int r = 0; r < a.Height(); ++r)
-        if (std::memcmp(a.ScanLine(r), b.ScanLine(r), bytes) != 0) return false;
+        if (!SameRow(a, b, r)) return false;
     return true;
+}
+
+// The band of full rows from the first to the last row where the two pictures
+// differ (empty when none): all of `a` for pictures of different sizes.
+Rect DifferingRows(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return {0, 0, a.Width(), a.Height()};
+    int top = 0, bottom = a.Height();
+    while (top < bottom && SameRow(a, b, top)) ++top;
+    while (bottom > top && SameRow(a, b, bottom - 1)) --bottom;
+    return top < bottom ? Rect{0, top, a.Width(), bottom} : Rect{};
 }
 
 }  // namespace
@@ -39,7 +52,7 @@ CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
     } catch (const std::bad_alloc&) {
         ReleasePictures();
         outOfMemory_ = true;
-        return {RenderResult::CaptureFailed, screen_.PixelColour(pointer), false};
+        return {RenderResult::CaptureFailed, screen_.PixelColour(pointer), {}};
     }
 }
 
@@ -86,32 +99,32 @@ CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height
     // the same picture and read the same colour: it is skipped.
     const Inputs inputs{pointer, width, height, state.MagCode, state.InterpolateOn, state.CursorOn};
     if (lastDrawn_ == inputs && screen_.Unchanged(g.SourceRect))
-        return {RenderResult::Drawn, lastColour_, false};
+        return {RenderResult::Drawn, lastColour_, {}};
     lastDrawn_.reset();
-    Result r{CaptureSource(screen_, g, source_), 0, false};
+    Result r{CaptureSource(screen_, g, source_), 0, {}};
     // The read-out, before anything is zoomed.
     r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
                                                 : screen_.PixelColour(pointer);
     SizeView(width, height);
     if (r.outcome != RenderResult::Drawn) return r;
-    r.viewChanged = Zoom(width, height, state, g.MarkerPos);
+    r.changed = Zoom(width, height, state, g.MarkerPos);
     // Only a colour read from the pass's own picture is as fresh as the picture.
     if (g.SourceRect.Contains(pointer)) lastDrawn_ = inputs, lastColour_ = r.colour;
     return r;
 }
 
-bool CapturePass::Zoom(int width, int height, const MagnifierState& state, Point tip) {
+Rect CapturePass::Zoom(int width, int height, const MagnifierState& state, Point tip) {
     const ZoomInputs inputs{width, height, state.InterpolateOn, state.CursorOn,
                             state.CursorOn ? tip : Point{}};
     // The pointer moving over an area of one colour, or a screen redrawn the same,
     // gives the source already zoomed: the view would come out the same.
-    if (zoomed_ == inputs && SamePixels(source_, zoomedSource_)) return false;
+    if (zoomed_ == inputs && SamePixels(source_, zoomedSource_)) return {};
     next_.SetSize(width, height);
     ZoomInto(source_, next_, state.InterpolateOn, state.CursorOn, tip);
-    // A picture equal to the one shown is not reported: repainting it would change
-    // no pixel. The two are swapped, never copied.
-    const bool changed = !zoomed_ || !SamePixels(next_, view_);
-    if (changed) std::swap(view_, next_);
+    // Only what differs from the picture shown is reported: repainting the rest
+    // would change no pixel. The two are swapped, never copied.
+    const Rect changed = zoomed_ ? DifferingRows(next_, view_) : Rect{0, 0, width, height};
+    if (!changed.Empty()) std::swap(view_, next_);
     zoomed_ = inputs;
     std::swap(source_, zoomedSource_);
     return changed;

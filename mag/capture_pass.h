@@ -20,7 +20,7 @@ class CapturePass {
     struct Result {
         RenderResult outcome;
         std::uint32_t colour;  // under the pointer, red in the low byte
-        bool viewChanged;      // the view differs from the picture last shown
+        Rect changed;          // the view pixels that differ from the picture last shown
     };
     // A pass for a view of width x height around `pointer`, as `state` asks.
     Result Run(Point pointer, int width, int height, const MagnifierState& state);
@@ -44,8 +44,8 @@ class CapturePass {
     Result RunOrThrow(Point pointer, int width, int height, const MagnifierState& state);
     // Sizes the view bitmap, which then no longer holds a zoomed picture.
     void SizeView(int width, int height);
-    // Zooms source_ into the view; says whether the view's pixels changed.
-    bool Zoom(int width, int height, const MagnifierState& state, Point tip);
+    // Zooms source_ into the view; returns the view pixels that changed.
+    Rect Zoom(int width, int height, const MagnifierState& state, Point tip);
     void ReleasePictures();
 
     // What a pass was asked for; a pass asked the same over an unchanged screen

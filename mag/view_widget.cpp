@@ -24,6 +24,13 @@ QSize ViewWidget::DeviceSize() const {
     return {int(std::floor(width() * dpr + 1e-6)), int(std::floor(height() * dpr + 1e-6))};
 }
 
+void ViewWidget::UpdatePixels(const QRect& pixels) {
+    // Whole logical pixels around them, at any scale.
+    const qreal dpr = devicePixelRatioF();
+    update(QRectF(pixels.x() / dpr, pixels.y() / dpr, pixels.width() / dpr, pixels.height() / dpr)
+               .toAlignedRect());
+}
+
 void ViewWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     if (!message_.isEmpty()) {
