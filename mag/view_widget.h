@@ -27,10 +27,11 @@ class ViewWidget : public QWidget {
     const QString& Message() const { return message_; }
 
   protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     const Bitmap& bitmap_;
+    QImage painted_;  // the bitmap in the backing store's format, as far as it was painted
     QString message_;
     QString note_;
 };
