@@ -1,19 +1,26 @@
 #!/usr/bin/env bash
-# cpu_ab.sh [--backdrop PROGRAM] [--marker] PROGRAM_A PROGRAM_B [ROUNDS] [SECONDS]
+# cpu_ab.sh [--backdrop PROGRAM] [--marker] [--pointer X,Y] PROGRAM_A PROGRAM_B [ROUNDS] [SECONDS]
 # The CPU two builds of the magnifier use (% of one core, as cpu_usage.sh reads
 # it) for the 1900 x 1000 window at x2, interpolated, with the pointer moving:
 # A and B in alternation (A B, then B A) for ROUNDS rounds (default 5) of
 # SECONDS each (default 20); prints every run, the medians and B/A, and the load
 # average before and after. --backdrop paints a picture on the screen first (e.g.
 # build/vistrel-backdrop), so the area read changes as the pointer moves;
-# --marker shows the pointer marker. Needs an X server of at least 1920 x 1080:
+# --marker shows the pointer marker; --pointer moves the pointer around X,Y
+# instead of the middle of a 1920 x 1080 screen. The window is at (10, 10): on a
+# 1920 x 1080 screen it reads mostly itself. Needs an X server of at least
+# 1920 x 1080:
 #   scripts/with-xvfb --size 1920x1080 bench/cpu_ab.sh old/tavorix build/tavorix
+# A view that changes as the pointer moves, the window beside the area read:
+#   scripts/with-xvfb --size 3840x1080 bench/cpu_ab.sh --backdrop build/vistrel-backdrop \
+#       --pointer 2880,540 old/tavorix build/tavorix
 set -euo pipefail
 backdrop= marker=0
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --backdrop) backdrop=$2; shift 2 ;;
         --marker) marker=1; shift ;;
+        --pointer) centre_x=${2%,*} centre_y=${2#*,}; shift 2 ;;
         *) break ;;
     esac
 done

@@ -1,5 +1,6 @@
 # Sourced by the CPU benchmarks: measure() runs the magnifier once and reads
-# its CPU time from /proc. Needs $program and $seconds set.
+# its CPU time from /proc. Needs $program and $seconds set; the pointer starts at
+# and moves around ($centre_x, $centre_y), by default (960, 540).
 ticks=$(getconf CLK_TCK)
 
 # measure SETTINGS POINTER ENV...: one run of $program over $seconds, prints the
@@ -11,14 +12,15 @@ measure() {
     config=$(mktemp -d)
     mkdir -p "$config/Orbanite"
     printf '[General]\n%s' "$settings" >"$config/Orbanite/Tavorix.ini"
-    xdotool mousemove 960 540 2>/dev/null || true
+    local cx=${centre_x:-960} cy=${centre_y:-540}
+    xdotool mousemove "$cx" "$cy" 2>/dev/null || true
     env "$@" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config" "$program" 2>/dev/null &
     local pid=$! mover=
     sleep 3
     if [[ $pointer == moving ]]; then
         # About 50 moves a second, in a circle around the middle of the screen.
         (i=0; while :; do
-            xdotool mousemove $((960 + (i % 200) - 100)) $((540 + ((i * 7) % 200) - 100)) \
+            xdotool mousemove $((cx + (i % 200) - 100)) $((cy + ((i * 7) % 200) - 100)) \
                 2>/dev/null
             i=$((i + 1)); sleep 0.02
         done) &
