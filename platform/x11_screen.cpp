@@ -139,6 +139,7 @@ class X11Screen final : public ScreenServices {
         if (!shot) shot = GrabPlain(visible);
         if (!shot) {
             problem_ = "The X server refused to give the screen's pixels.";
+            image.Clear();
             return false;
         }
         problem_.clear();
