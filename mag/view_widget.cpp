@@ -51,11 +51,13 @@ void ViewWidget::paintEvent(QPaintEvent* e) {
     if (image.size() != DeviceSize()) painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
     // Only the pixels being painted are taken into the backing store's format, by
-    // a copy faster than Qt's own conversion of a 24-bit picture.
+    // a copy faster than Qt's own conversion of a 24-bit picture. One more pixel
+    // around them covers Qt's own rounding to device pixels at fractional scales.
     const QRect r = e->rect();
-    const QRect pixels =
-        QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr).toAlignedRect() &
-        image.rect();
+    const QRect pixels = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1) &
+                         image.rect();
     CopyIntoRgb32(bitmap_, pixels, painted_);
     if (painted_.isNull())  // no memory for the copy
         painter.drawImage(QPoint(0, 0), image);
