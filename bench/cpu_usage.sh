@@ -3,9 +3,11 @@
 # The CPU the running magnifier uses (user + system, % of one core, read from
 # /proc/PID/stat over SECONDS, default 20) for four windows: the default window
 # and a 1900 x 1000 window at x2, each plain and interpolated; with the pointer
-# still over a still screen, the same with every pass done in full
-# (VISTREL_NO_DAMAGE=1, the baseline), and with the pointer moving. Needs an X
-# server of at least 1920 x 1080, e.g.
+# still over a still screen, the same with every pass reading the screen
+# (VISTREL_NO_DAMAGE=1, the baseline; pixels read the same as the last pass's are
+# not zoomed again), and with the pointer moving. The window lies over the area
+# read, which is mostly black: bench/cpu_ab.sh --backdrop measures a view that
+# changes as the pointer moves. Needs an X server of at least 1920 x 1080, e.g.
 #   scripts/with-xvfb --size 1920x1080 bench/cpu_usage.sh build/tavorix 20
 set -euo pipefail
 program=$1
@@ -15,7 +17,7 @@ source "$(dirname "$0")/cpu_measure.sh"
 
 default='Left=700\nTop=500\n'
 large='Left=10\nTop=10\nWidth=1900\nHeight=1000\nMagnification=4\n'
-printf '| window | still pointer | still, every pass in full | ratio | moving pointer |\n'
+printf '| window | still pointer | still, every pass reads the screen | ratio | moving pointer |\n'
 printf '|---|---|---|---|---|\n'
 for window in default large; do
     for mode in plain interpolated; do
