@@ -1,13 +1,19 @@
-// Cost of one capture pass (capture + zoom + marker) on the real X11 backend.
-// Run under an X server, e.g. tests/e2e/with-xvfb --size 1920x1080 build/pass_bench
+// Cost of one capture pass (capture + zoom + marker) on the real X11 backend,
+// with the pointer moving: it steps one pixel to and fro over a picture the
+// benchmark puts on the screen, so every pass reads and zooms new pixels. Run
+// under an X server, e.g. scripts/with-xvfb --size 1920x1080 build/pass_bench
 // The capture alone is measured too, as the baseline of each size.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mag/capture_pass.h"
 #include "mag/logic/pass_geometry.h"
@@ -19,6 +25,30 @@ using namespace vistrel;
 
 std::unique_ptr<ScreenServices> screen;
 
+// Diagonal colour ramps on the root window, so that no two neighbouring areas
+// read the same (a pass over pixels already zoomed skips the zoom).
+void PaintTheScreen() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return;
+    const int s = DefaultScreen(d);
+    const int w = DisplayWidth(d, s), h = DisplayHeight(d, s);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[static_cast<std::size_t>(y) * w + x] = std::uint32_t((x * 3 + y) & 0xff) << 16 |
+                                                          ((x + y * 5) & 0xff) << 8 |
+                                                          ((x ^ y) & 0xff);
+    const Window root = RootWindow(d, s);
+    XImage* image = XCreateImage(d, DefaultVisual(d, s), DefaultDepth(d, s), ZPixmap, 0,
+                                 reinterpret_cast<char*>(pixels.data()), w, h, 32, 0);
+    GC gc = XCreateGC(d, root, 0, nullptr);
+    XPutImage(d, root, gc, image, 0, 0, 0, 0, w, h);
+    image->data = nullptr;
+    XDestroyImage(image);
+    XFreeGC(d, gc);
+    XCloseDisplay(d);
+}
+
 void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, bool captureOnly) {
     if (!screen) {
         state.SkipWithError("no X display");
@@ -27,6 +57,7 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     const std::vector<Rect> displays = screen->Displays();
     const Rect display = displays.front();
     const Point pointer{(display.left + display.right) / 2, (display.top + display.bottom) / 2};
+    const Point moved{pointer.x + 1, pointer.y};
     const PassGeometry g = ComputePassGeometry(pointer, w, h, code, display);
     MagnifierState magnifier;
     magnifier.MagCode = code;
@@ -34,12 +65,14 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     magnifier.CursorOn = true;
     CapturePass pass(*screen);  // the window's own pass, change detection included
     Bitmap source;
+    bool there = false;
     for (auto _ : state) {
         if (captureOnly) {
             screen->Capture(g.SourceRect, source);
             benchmark::DoNotOptimize(source.ScanLine(0));
         } else {
-            benchmark::DoNotOptimize(pass.Run(pointer, w, h, magnifier));
+            there = !there;
+            benchmark::DoNotOptimize(pass.Run(there ? moved : pointer, w, h, magnifier));
         }
     }
 }
@@ -69,6 +102,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     std::string whyNot;
     screen = CreateX11ScreenServices(&whyNot);
+    if (screen) PaintTheScreen();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     screen.reset();

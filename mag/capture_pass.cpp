@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/release_memory.h"
 
@@ -12,12 +13,25 @@ namespace {
 // A shrink by this many pixels or more gives the freed memory back at once.
 constexpr std::size_t kTrimPixels = 1 << 20;
 
+bool SameRow(const Bitmap& a, const Bitmap& b, int r) {
+    return std::memcmp(a.ScanLine(r), b.ScanLine(r), 3 * static_cast<std::size_t>(a.Width())) == 0;
+}
+
 bool SamePixels(const Bitmap& a, const Bitmap& b) {
     if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    const std::size_t bytes = 3 * static_cast<std::size_t>(a.Width());
     for (int r = 0; r < a.Height(); ++r)
-        if (std::memcmp(a.ScanLine(r), b.ScanLine(r), bytes) != 0) return false;
+        if (!SameRow(a, b, r)) return false;
     return true;
+}
+
+// The band of full rows from the first to the last row where the two pictures
+// differ (empty when none): all of `a` for pictures of different sizes.
+Rect DifferingRows(const Bitmap& a, const Bitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return {0, 0, a.Width(), a.Height()};
+    int top = 0, bottom = a.Height();
+    while (top < bottom && SameRow(a, b, top)) ++top;
+    while (bottom > top && SameRow(a, b, bottom - 1)) --bottom;
+    return top < bottom ? Rect{0, top, a.Width(), bottom} : Rect{};
 }
 
 }  // namespace
@@ -38,7 +52,7 @@ CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
     } catch (const std::bad_alloc&) {
         ReleasePictures();
         outOfMemory_ = true;
-        return {RenderResult::CaptureFailed, screen_.PixelColour(pointer), false};
+        return {RenderResult::CaptureFailed, screen_.PixelColour(pointer), {}};
     }
 }
 
@@ -46,25 +60,36 @@ void CapturePass::ResizeView(int width, int height) {
     const std::size_t before = std::size_t(view_.Width()) * std::size_t(view_.Height());
     const std::size_t after = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     if (after < before) {
-        // The copy of the last picture would keep the larger storage: let it go,
-        // and give a large shrink's memory back to the system.
-        shown_ = Bitmap();
+        // The other pictures would keep the larger storage: let them go, and give a
+        // large shrink's memory back to the system.
+        next_ = Bitmap();
         source_ = Bitmap();
+        zoomedSource_ = Bitmap();
+        zoomed_.reset();
         if (before - after > kTrimPixels) ReleaseFreeMemory();
     }
     try {
-        view_.SetSize(width, height);
+        SizeView(width, height);
     } catch (const std::bad_alloc&) {
         ReleasePictures();
         outOfMemory_ = true;
     }
 }
 
+void CapturePass::SizeView(int width, int height) {
+    // Cropped or padded, the view is no longer what it was zoomed to.
+    if (view_.Width() != std::max(width, 0) || view_.Height() != std::max(height, 0))
+        zoomed_.reset();
+    view_.SetSize(width, height);
+}
+
 void CapturePass::ReleasePictures() {
     lastDrawn_.reset();
+    zoomed_.reset();
     source_ = Bitmap();
+    zoomedSource_ = Bitmap();
     view_ = Bitmap();
-    shown_ = Bitmap();
+    next_ = Bitmap();
 }
 
 CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height,
@@ -74,26 +99,39 @@ CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height
     // the same picture and read the same colour: it is skipped.
     const Inputs inputs{pointer, width, height, state.MagCode, state.InterpolateOn, state.CursorOn};
     if (lastDrawn_ == inputs && screen_.Unchanged(g.SourceRect))
-        return {RenderResult::Drawn, lastColour_, false};
+        return {RenderResult::Drawn, lastColour_, {}};
     lastDrawn_.reset();
-    Result r{CaptureSource(screen_, g, source_), 0, false};
+    Result r{CaptureSource(screen_, g, source_), 0, {}};
     // The read-out, before anything is zoomed.
     r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
                                                 : screen_.PixelColour(pointer);
-    view_.SetSize(width, height);
-    if (r.outcome == RenderResult::EmptySource) shown_ = Bitmap();
+    SizeView(width, height);
     if (r.outcome != RenderResult::Drawn) return r;
-    ZoomInto(source_, view_, state.InterpolateOn, state.CursorOn, g.MarkerPos);
-    // A still pointer over a still screen gives the same picture pass after pass:
-    // repainting it would change no pixel, so only changes are reported.
-    r.viewChanged = !SamePixels(view_, shown_);
-    if (r.viewChanged) shown_ = view_;
+    r.changed = Zoom(width, height, state, g.MarkerPos);
     // Only a colour read from the pass's own picture is as fresh as the picture.
     if (g.SourceRect.Contains(pointer)) lastDrawn_ = inputs, lastColour_ = r.colour;
     return r;
 }
 
+Rect CapturePass::Zoom(int width, int height, const MagnifierState& state, Point tip) {
+    const ZoomInputs inputs{width, height, state.InterpolateOn, state.CursorOn,
+                            state.CursorOn ? tip : Point{}};
+    // The pointer moving over an area of one colour, or a screen redrawn the same,
+    // gives the source already zoomed: the view would come out the same.
+    if (zoomed_ == inputs && SamePixels(source_, zoomedSource_)) return {};
+    next_.SetSize(width, height);
+    ZoomInto(source_, next_, state.InterpolateOn, state.CursorOn, tip);
+    // Only what differs from the picture shown is reported: repainting the rest
+    // would change no pixel. The two are swapped, never copied.
+    const Rect changed = zoomed_ ? DifferingRows(next_, view_) : Rect{0, 0, width, height};
+    if (!changed.Empty()) std::swap(view_, next_);
+    zoomed_ = inputs;
+    std::swap(source_, zoomedSource_);
+    return changed;
+}
+
 void CapturePass::FillView(std::uint32_t colour) {
+    zoomed_.reset();
     const std::uint8_t bgr[3] = {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8),
                                  std::uint8_t(colour)};
     view_.SetPixelFormat(PixelFormat::pf24bit);

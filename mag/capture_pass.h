@@ -1,6 +1,6 @@
 // One capture pass: reads the screen around the pointer, zooms it into the view
 // bitmap and reads the colour under the pointer. Owns the pictures of the pass:
-// the source area, the view and the picture last shown.
+// the source area, the one the view was zoomed from, the view and the next view.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ class CapturePass {
     struct Result {
         RenderResult outcome;
         std::uint32_t colour;  // under the pointer, red in the low byte
-        bool viewChanged;      // the view differs from the picture last shown
+        Rect changed;          // the view pixels that differ from the picture last shown
     };
     // A pass for a view of width x height around `pointer`, as `state` asks.
     Result Run(Point pointer, int width, int height, const MagnifierState& state);
@@ -42,6 +42,10 @@ class CapturePass {
     PassGeometry Geometry(Point pointer, int width, int height, int magCode);
 
     Result RunOrThrow(Point pointer, int width, int height, const MagnifierState& state);
+    // Sizes the view bitmap, which then no longer holds a zoomed picture.
+    void SizeView(int width, int height);
+    // Zooms source_ into the view; returns the view pixels that changed.
+    Rect Zoom(int width, int height, const MagnifierState& state, Point tip);
     void ReleasePictures();
 
     // What a pass was asked for; a pass asked the same over an unchanged screen
@@ -53,13 +57,26 @@ class CapturePass {
         bool operator==(const Inputs&) const = default;
     };
 
+    // What the view was zoomed from, besides the source's pixels; the same again
+    // gives the same view.
+    struct ZoomInputs {
+        int width, height;
+        bool interpolate, marker;
+        Point tip;  // only with the marker
+        bool operator==(const ZoomInputs&) const = default;
+    };
+
     ScreenServices& screen_;
     bool outOfMemory_ = false;
     std::optional<Inputs> lastDrawn_;  // the last pass drawn in full, if it can be repeated
     std::uint32_t lastColour_ = 0;
     Bitmap source_;  // the screen area of the current pass
-    Bitmap view_;    // kept at the view's size
-    Bitmap shown_;   // the picture the view last showed
+    // The view's picture came from zoomedSource_ as zoomed_ says; none when the view
+    // was painted otherwise (filled, resized, released) since.
+    std::optional<ZoomInputs> zoomed_;
+    Bitmap zoomedSource_;
+    Bitmap view_;  // kept at the view's size; what the widget paints
+    Bitmap next_;  // a pass zooms here, and it becomes the view when it differs
 };
 
 }  // namespace vistrel

@@ -230,7 +230,8 @@ void TForm1::GrabScreen(int x, int y) {
             ui_.Image1->SetMessage({});
             // A screen shown with something it cannot tell (where the pointer is).
             ui_.Image1->SetNote(QString::fromStdString(pass_.Problem()));
-            if (r.viewChanged) ui_.Image1->update();
+            if (const Rect& c = r.changed; !c.Empty())
+                ui_.Image1->UpdatePixels(QRect(c.left, c.top, c.Width(), c.Height()));
             return;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -24,7 +25,14 @@ QSize ViewWidget::DeviceSize() const {
     return {int(std::floor(width() * dpr + 1e-6)), int(std::floor(height() * dpr + 1e-6))};
 }
 
-void ViewWidget::paintEvent(QPaintEvent*) {
+void ViewWidget::UpdatePixels(const QRect& pixels) {
+    // Whole logical pixels around them, at any scale.
+    const qreal dpr = devicePixelRatioF();
+    update(QRectF(pixels.x() / dpr, pixels.y() / dpr, pixels.width() / dpr, pixels.height() / dpr)
+               .toAlignedRect());
+}
+
+void ViewWidget::paintEvent(QPaintEvent* e) {
     QPainter painter(this);
     if (!message_.isEmpty()) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
@@ -42,7 +50,19 @@ void ViewWidget::paintEvent(QPaintEvent*) {
     const qreal dpr = devicePixelRatioF();
     if (image.size() != DeviceSize()) painter.fillRect(rect(), palette().color(QPalette::Window));
     painter.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
-    painter.drawImage(QPoint(0, 0), image);
+    // Only the pixels being painted are taken into the backing store's format, by
+    // a copy faster than Qt's own conversion of a 24-bit picture. One more pixel
+    // around them covers Qt's own rounding to device pixels at fractional scales.
+    const QRect r = e->rect();
+    const QRect pixels = QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr)
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1) &
+                         image.rect();
+    CopyIntoRgb32(bitmap_, pixels, painted_);
+    if (painted_.isNull())  // no memory for the copy
+        painter.drawImage(QPoint(0, 0), image);
+    else
+        painter.drawImage(pixels.topLeft(), painted_, pixels);
     if (note_.isEmpty()) return;
     painter.resetTransform();
     const QRect strip(0, 0, width(), fontMetrics().height() + 4);

@@ -20,15 +20,18 @@ class ViewWidget : public QWidget {
     // still shows the screen (empty: none). It is never part of the view bitmap.
     void SetNote(const QString& note);
     const QString& Note() const { return note_; }
+    // Repaints the part of the view over these bitmap (device) pixels.
+    void UpdatePixels(const QRect& pixels);
     // The view's size in device pixels: what the view bitmap must measure.
     QSize DeviceSize() const;
     const QString& Message() const { return message_; }
 
   protected:
-    void paintEvent(QPaintEvent*) override;
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     const Bitmap& bitmap_;
+    QImage painted_;  // the bitmap in the backing store's format, as far as it was painted
     QString message_;
     QString note_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include "core/bitmap.h"
 
@@ -10,5 +11,11 @@ namespace vistrel {
 
 QImage BitmapAsImage(Bitmap& bitmap);              // writable: painting goes into the bitmap
 const QImage BitmapAsImage(const Bitmap& bitmap);  // read-only
+
+// Copies the bitmap's pixels within `area` (clipped to the bitmap) into `image`,
+// which is made the bitmap's size in QImage::Format_RGB32: the format a window's
+// backing store takes as it is, where a 24-bit picture would be converted there
+// by Qt's slower general path. Pixels outside `area` are left as they were.
+void CopyIntoRgb32(const Bitmap& bitmap, const QRect& area, QImage& image);
 
 }  // namespace vistrel

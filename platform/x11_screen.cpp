@@ -129,8 +129,10 @@ class X11Screen final : public ScreenServices {
     bool Capture(const Rect& area, Bitmap& image) override {
         image.SetPixelFormat(PixelFormat::pf24bit);
         image.SetSize(area.Width(), area.Height());
-        image.Clear();  // what lies beyond the screen stays black
         const Rect visible = area.Intersected(RootRect());
+        // What lies beyond the screen stays black; an area on the screen is all
+        // overwritten.
+        if (visible != area) image.Clear();
         if (visible.Empty()) return true;  // all of it beyond the screen: black
 
         XImage* shot = useShm_ ? GrabShm(visible) : nullptr;
@@ -138,6 +140,7 @@ class X11Screen final : public ScreenServices {
         if (!shot) shot = GrabPlain(visible);
         if (!shot) {
             problem_ = "The X server refused to give the screen's pixels.";
+            image.Clear();
             return false;
         }
         problem_.clear();

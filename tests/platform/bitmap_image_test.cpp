@@ -1,0 +1,66 @@
+// The copy into a window's pixel format gives what Qt's own conversion gives.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/bitmap_image.h"
+
+namespace vistrel {
+namespace {
+
+Bitmap RandomBitmap(int w, int h, PixelFormat format, std::mt19937& random) {
+    Bitmap b(w, h, format);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * b.BytesPerPixel(); ++i) b.ScanLine(y)[i] = std::uint8_t(random());
+    return b;
+}
+
+// Qt's conversion of the same pixels: the picture as shown so far.
+QImage QtConverted(const Bitmap& b) {
+    Bitmap copy = b;
+    return BitmapAsImage(copy).convertToFormat(QImage::Format_RGB32);
+}
+
+// The stored value, alpha byte included (QImage::pixel() reports it as 0xff).
+std::uint32_t Raw(const QImage& image, int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y))[x];
+}
+
+TEST(CopyIntoRgb32, EqualsQtsConversionInsideTheAreaAndLeavesTheRest) {
+    std::mt19937 random(7);
+    const QRect areas[] = {{0, 0, 100, 100}, {1, 1, 3, 2}, {2, 0, 5, 1}, {-4, -4, 6, 6}};
+    for (const PixelFormat format : {PixelFormat::pf24bit, PixelFormat::pf32bit})
+        for (int w = 1; w <= 9; ++w)  // every way a row ends after groups of four
+            for (const QRect& area : areas) {
+                SCOPED_TRACE(testing::Message()
+                             << "width " << w << ", 32-bit " << (format == PixelFormat::pf32bit)
+                             << ", area " << area.x() << "," << area.y() << " " << area.width()
+                             << "x" << area.height());
+                const Bitmap b = RandomBitmap(w, 3, format, random);
+                QImage image(w, 3, QImage::Format_RGB32);
+                image.fill(0xff123456u);
+                CopyIntoRgb32(b, area, image);
+                const QImage expected = QtConverted(b);
+                ASSERT_EQ(image.size(), expected.size());
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(Raw(image, x, y),
+                                  area.contains(x, y) ? Raw(expected, x, y) : 0xff123456u)
+                            << x << "," << y;
+            }
+}
+
+TEST(CopyIntoRgb32, TakesTheBitmapsSizeAndFormat) {
+    std::mt19937 random(8);
+    const Bitmap b = RandomBitmap(5, 4, PixelFormat::pf24bit, random);
+    QImage image(2, 2, QImage::Format_BGR888);
+    CopyIntoRgb32(b, {0, 0, 5, 4}, image);
+    EXPECT_EQ(image.size(), QSize(5, 4));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image, QtConverted(b));
+    CopyIntoRgb32(Bitmap(), {0, 0, 5, 4}, image);
+    EXPECT_TRUE(image.isNull());
+}
+
+}  // namespace
+}  // namespace vistrel
