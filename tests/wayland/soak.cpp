@@ -20,20 +20,19 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "mag/logic/design_scale.h"
-#include "mag/logic/form_layout.h"
 #include "tests/support/clipboard_image.h"
 #include "tests/support/images.h"
 #include "tests/support/settings_path.h"
-#include "tests/support/soak_meter.h"
+#include "tests/support/soak_driver.h"
 #include "tests/support/x_session.h"
 #include "tests/wayland/portal_control.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
+using vistrel::testing::SoakDesktop;
 using vistrel::wayland::PortalControl;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -89,125 +88,43 @@ int main(int argc, char** argv) {
     const int sw = x.ScreenWidth(), sh = x.ScreenHeight();
     const Rect monitor{0, 0, sw, sh};
 
-    std::mt19937 rng(12345);
-    auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto clickAt = [&](int px, int py) {
+    SoakDesktop desktop;
+    // mutter keeps the pointer on its monitor.
+    desktop.movePointer = [&](int px, int py) {
+        portal.MovePointer(std::clamp(px, 0, sw - 1), std::clamp(py, 0, sh - 1));
+    };
+    desktop.click = [&](int px, int py) {
         portal.MovePointer(px, py);
         Settle(50);
         portal.Click();
     };
-    auto key = [&](const char* keysym, const std::vector<const char*>& modifiers = {}) {
+    desktop.key = [&](const char* keysym, std::vector<const char*> modifiers) {
         x.Activate(window);
         Settle(50);
         x.PressKey(keysym, modifiers);
     };
-    // The controls as laid out at XWayland's 96 ppi.
-    constexpr int kPpi = 96;
-    auto panel = [&] {
-        const Rect c = x.ClientRect(window);
-        return Point{c.left, c.bottom - ScaleToPpi(design::kPanel2.height, kPpi)};
+    // Still following the desktop: with the window in the lower right, a copy of
+    // the area around a pointer in the upper left (no larger than the view, so
+    // clear of the window) shows the pattern.
+    desktop.following = [&](std::mt19937& rng) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const Point p{std::uniform_int_distribution<int>(0, 350)(rng),
+                          std::uniform_int_distribution<int>(0, 250)(rng)};
+            portal.MovePointer(p.x, p.y);
+            Settle(400);
+            desktop.key("u", {"Control_L"});
+            Settle(200);
+            if (CopyShowsPatternAround(p, monitor)) return true;
+        }
+        return false;
     };
 
-    const auto start = Clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
     testing::SoakMeter meter(program.pid());
-    int failures = 0;
-    double nextSample = 5;
-    bool warmedUp = false;
-
-    while (elapsed() < seconds) {
-        if (!program.Running()) {
-            std::printf("FAIL the program died (status %d); its last words:\n",
-                        program.Wait(std::chrono::milliseconds(0)));
-            testing::PrintLastWords(errors);
-            return 1;
-        }
-        if (!warmedUp) {
-            // Reach the largest sizes early, so the first minute holds the peak needs.
-            x.ResizeWindow(window, sw - 20, sh - 60);
-            Settle(500);
-            key("i");
-            Settle(500);
-            key("i");
-            x.ResizeWindow(window, 544, 429);
-            warmedUp = true;
-        }
-        switch (rnd(0, 11)) {
-            case 0:
-            case 1:
-            case 2:
-            case 3:  // the pointer, its edges often: mutter keeps it on the monitor
-                portal.MovePointer(std::clamp(rnd(-100, sw + 100), 0, sw - 1),
-                                   std::clamp(rnd(-100, sh + 100), 0, sh - 1));
-                break;
-            case 4: {  // a zoom button
-                const Point p = panel();
-                const Place b = ScalePlace(kZoomTable[rnd(0, kZoomTable.size() - 1)].place, kPpi);
-                clickAt(p.x + b.left + 6, p.y + b.top + b.height / 2);
-                break;
-            }
-            case 5:
-                key(rnd(0, 1) ? "i" : "s");
-                break;
-            case 6: {  // "Show cursor"
-                const Point p = panel();
-                const Place b = ScalePlace(design::kCursorCheckBox, kPpi);
-                clickAt(p.x + b.left + 6, p.y + b.top + b.height / 2);
-                break;
-            }
-            case 7:
-                x.ResizeWindow(window, rnd(100, sw), rnd(100, sh));
-                break;
-            case 8:  // the About dialog, closed with Esc once it is surely up
-                key("F1");
-                if (const XWindow about =
-                        x.FindWindow("About this program", std::chrono::seconds(3))) {
-                    x.Activate(about);
-                    Settle(100);
-                    x.PressKey("Escape");
-                    Settle(200);
-                }
-                break;
-            case 9:
-                key(rnd(0, 1) ? "c" : "u", {"Control_L"});
-                break;
-            default:
-                Settle(100);
-        }
-        Settle(rnd(20, 120));
-
-        if (elapsed() >= nextSample) {
-            nextSample += 5;
-            // Still following the desktop: with the window at its designed size in
-            // the lower right, a copy of the area around a pointer in the upper left
-            // (no larger than the view, so clear of the window) shows the pattern.
-            x.ResizeWindow(window, 544, 429);
-            x.MoveWindow(window, 700, 500);
-            bool live = false;
-            for (int attempt = 0; attempt < 3 && !live; ++attempt) {
-                const Point p{rnd(0, 350), rnd(0, 250)};
-                portal.MovePointer(p.x, p.y);
-                Settle(400);
-                key("u", {"Control_L"});
-                Settle(200);
-                live = CopyShowsPatternAround(p, monitor);
-            }
-            if (!meter.Sample(elapsed(), live)) ++failures;
-            if (!live) ++failures;
-        }
+    int failures = testing::DriveSoak(x, window, program, errors, seconds, desktop, meter);
+    if (program.Running()) {
+        int status = -1;
+        failures += testing::EndSoak(x, window, program, errors, meter, &status);
     }
-    // End through the close box, as a user would: the normal shutdown.
-    if (const XWindow about = x.FindWindow("About this program", std::chrono::milliseconds(100)))
-        x.Close(about), Settle(300);
-    x.Close(window);
-    const int status = program.Wait(std::chrono::seconds(10));
-    if (status < 0) std::puts("FAIL the close box did not end the program");
-    const int xErrors = testing::XErrorsIn(errors);
-    if (!meter.Verdict()) ++failures;
-    std::printf("samples %d, peak rss %ld kB, exit status %d\n", meter.Samples(), meter.Peak(),
-                status);
-    if (status != 0) std::puts("FAIL the program did not end normally"), ++failures;
-    if (xErrors) std::printf("FAIL %d X errors reported\n", xErrors), ++failures;
     if (const uint open = portal.Sessions().open)
         std::printf("FAIL %u screen-cast sessions left open\n", open), ++failures;
     std::printf("%d passed, %d failed\n", failures ? 0 : 1, failures ? 1 : 0);
