@@ -8,6 +8,7 @@
 
 #include "about/about.h"
 #include "about/readable_colour.h"
+#include "tests/support/dark_palette.h"
 
 namespace vistrel {
 namespace {
@@ -21,20 +22,7 @@ struct PaletteScope {
     QPalette saved;
 };
 
-QPalette DarkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
-    p.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Base, QColor(0x18, 0x18, 0x18));
-    p.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Button, QColor(0x30, 0x30, 0x34));
-    p.setColor(QPalette::ButtonText, QColor(0xe6, 0xe6, 0xe6));
-    p.setColor(QPalette::Link, QColor(0x6c, 0xb4, 0xff));
-    p.setColor(QPalette::LinkVisited, QColor(0xc3, 0x9b, 0xff));
-    p.setColor(QPalette::Highlight, QColor(0x2a, 0x6f, 0xd6));
-    p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-    return p;
-}
+using vistrel::testing::DarkPalette;
 
 QColor TextOf(const QWidget* w) {
     return w->palette().color(QPalette::WindowText);
