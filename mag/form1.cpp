@@ -210,7 +210,12 @@ void TForm1::Timer2Timer() {
     if (state_.GrabBusy) return;
     GrabScreen(p.x, p.y);
     // Assigning the interval a running timer already has would restart it.
-    if (ui_.Timer1->interval() != kPassMs) ui_.Timer1->start(kPassMs);
+    if (ui_.Timer1->interval() != kPassMs) {
+        // Both timers start at one instant, so with equal intervals they fall due
+        // together and the program wakes once a period, not twice.
+        ui_.Timer2->start();
+        ui_.Timer1->start(kPassMs);
+    }
     state_.GrabBusy = true;
 }
 

@@ -9,6 +9,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,7 @@ class X11Screen final : public ScreenServices {
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned mask = 0;
         XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+        roundTrip_ = std::chrono::steady_clock::now();
         return {rx, ry};
     }
 
@@ -160,7 +162,7 @@ class X11Screen final : public ScreenServices {
   private:
     // Follows what the server reports: the root window resized, monitors changed.
     void TakeEvents() {
-        while (XPending(display_) > 0) {
+        while (EventsQueued() > 0) {
             XEvent e;
             XNextEvent(display_, &e);
             if (damage_ && e.type == damageEvent_ + XDamageNotify) {
@@ -175,6 +177,16 @@ class X11Screen final : public ScreenServices {
                 monitorsKnown_ = capturedStill_ = false;
             }
         }
+    }
+
+    // A round trip has read every event the server sent before its reply. Just
+    // after one (the pass that follows a pointer query), reading the connection
+    // again would find nothing new worth a system call; else it is read.
+    int EventsQueued() {
+        constexpr auto kFresh = std::chrono::milliseconds(5);
+        if (std::chrono::steady_clock::now() - roundTrip_ < kFresh)
+            return XEventsQueued(display_, QueuedAlready);
+        return XPending(display_);
     }
 
     Rect RootRect() {
@@ -286,8 +298,9 @@ class X11Screen final : public ScreenServices {
     std::string problem_;
     Damage damage_ = 0;  // none where the server has no Damage extension
     int damageEvent_ = 0;
-    Rect captured_{};             // the area of the last capture
-    bool capturedStill_ = false;  // nothing was drawn on it since
+    Rect captured_{};                                    // the area of the last capture
+    bool capturedStill_ = false;                         // nothing was drawn on it since
+    std::chrono::steady_clock::time_point roundTrip_{};  // of the last pointer query
 };
 
 }  // namespace

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -57,6 +61,33 @@ TEST_F(Form, PassesNeedAReleaseTickBetweenThem) {
     EXPECT_EQ(screen_.captures, after + 1);
     form->Timer2Timer();
     EXPECT_EQ(screen_.captures, after + 1);
+}
+
+// The two timers wake the program once a period, together, and every period
+// still makes a pass: the release comes in the same wake-up, before or after.
+TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
+    auto form = Make();
+    QThread::msleep(12);  // shown a while after it was made, as after a slow start
+    form->show();
+    QTimer* release = form->Ui().Timer1;
+    QTimer* pass = form->Ui().Timer2;
+    ASSERT_TRUE(release->isActive() && pass->isActive());
+    EXPECT_EQ(release->interval(), pass->interval());
+    EXPECT_LE(std::abs(release->remainingTime() - pass->remainingTime()), 1);
+
+    int ticks = 0;
+    QObject::connect(pass, &QTimer::timeout, [&] {
+        ++ticks;
+        screen_.cursor.x += 1;  // a moving pointer: no pass may be skipped as unchanged
+    });
+    const int before = screen_.captures;
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 10 && clock.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(ticks, 10);
+    // The pointer moves after each pass is made, so each tick's pass is a capture.
+    EXPECT_GE(screen_.captures - before, ticks - 1);
 }
 
 TEST_F(Form, NoPassAndNoPointerReadWhileMinimised) {
