@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -58,11 +59,15 @@ void ViewWidget::paintEvent(QPaintEvent* e) {
                              .toAlignedRect()
                              .adjusted(-1, -1, 1, 1) &
                          image.rect();
-    CopyIntoRgb32(bitmap_, pixels, painted_);
-    if (painted_.isNull())  // no memory for the copy
-        painter.drawImage(QPoint(0, 0), image);
-    else
-        painter.drawImage(pixels.topLeft(), painted_, pixels);
+    if (PaintIntoStore(painter, pixels)) {
+        painted_ = QImage();  // not needed while the store takes the pixels itself
+    } else {
+        CopyIntoRgb32(bitmap_, pixels, painted_);
+        if (painted_.isNull())  // no memory for the copy
+            painter.drawImage(QPoint(0, 0), image);
+        else
+            painter.drawImage(pixels.topLeft(), painted_, pixels);
+    }
     if (note_.isEmpty()) return;
     painter.resetTransform();
     const QRect strip(0, 0, width(), fontMetrics().height() + 4);
@@ -70,6 +75,28 @@ void ViewWidget::paintEvent(QPaintEvent* e) {
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(note_, Qt::ElideRight, strip.width() - 8));
+}
+
+bool ViewWidget::PaintIntoStore(QPainter& painter, const QRect& pixels) {
+    // Where the painter draws straight into a 32-bit image (a raster backing store)
+    // and only shifts whole device pixels, the pixels are written there at once,
+    // with no copy of the picture in between.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* store = static_cast<QImage*>(device);
+    if (!store->isDetached()) return false;  // writing would first copy it away
+    const QTransform t = painter.deviceTransform();
+    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+    if (t.type() > QTransform::TxTranslate || QPointF(offset) != QPointF(t.dx(), t.dy()))
+        return false;
+    // Only inside what Qt lets this widget paint now: the part to repaint, less
+    // anything that lies over the view.
+    const QRegion allowed = engine->systemClip();
+    if (allowed.isEmpty()) return false;
+    for (const QRect& r : allowed& pixels.translated(offset))
+        if (!CopyIntoRgb32At(bitmap_, r.translated(-offset), *store, r.topLeft())) return false;
+    return true;
 }
 
 void ViewWidget::SetNote(const QString& note) {

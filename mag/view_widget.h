@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,10 @@ class ViewWidget : public QWidget {
     void paintEvent(QPaintEvent* e) override;
 
   private:
+    // Writes the bitmap's `pixels` straight into the backing store where it is a
+    // 32-bit image; false where the painter has to draw them.
+    bool PaintIntoStore(QPainter& painter, const QRect& pixels);
+
     const Bitmap& bitmap_;
     QImage painted_;  // the bitmap in the backing store's format, as far as it was painted
     QString message_;

@@ -49,12 +49,25 @@ void CopyIntoRgb32(const Bitmap& bitmap, const QRect& area, QImage& image) {
     const QSize size(bitmap.Width(), bitmap.Height());
     if (image.size() != size || image.format() != QImage::Format_RGB32)
         image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
-    const QRect part = area & QRect(QPoint(0, 0), size);
-    if (part.isEmpty() || image.isNull()) return;
+    if (!image.isNull()) CopyIntoRgb32At(bitmap, area, image, area.topLeft());
+}
+
+bool CopyIntoRgb32At(const Bitmap& bitmap, const QRect& area, QImage& image, QPoint to) {
+    const QImage::Format f = image.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // The part inside the bitmap, then the part of that which lands inside the image.
+    const QPoint shift = to - area.topLeft();
+    const QRect part =
+        area & QRect(0, 0, bitmap.Width(), bitmap.Height()) & image.rect().translated(-shift);
+    if (part.isEmpty()) return true;
     const int bpp = bitmap.BytesPerPixel();
     for (int y = part.top(); y <= part.bottom(); ++y)
         RowToRgb32(bitmap.ScanLine(y) + bpp * part.left(), bpp, part.width(),
-                   reinterpret_cast<std::uint32_t*>(image.scanLine(y)) + part.left());
+                   reinterpret_cast<std::uint32_t*>(image.scanLine(y + shift.y())) + part.left() +
+                       shift.x());
+    return true;
 }
 
 }  // namespace vistrel

@@ -18,4 +18,10 @@ const QImage BitmapAsImage(const Bitmap& bitmap);  // read-only
 // by Qt's slower general path. Pixels outside `area` are left as they were.
 void CopyIntoRgb32(const Bitmap& bitmap, const QRect& area, QImage& image);
 
+// Copies the bitmap's pixels within `area` into `image`, a 32-bit image of its own
+// size (RGB32, ARGB32 or premultiplied ARGB32: an opaque pixel has the same bytes
+// in all three), with the area's top-left corner at `to`. What falls outside the
+// bitmap or the image is left out. False, copying nothing, for any other format.
+bool CopyIntoRgb32At(const Bitmap& bitmap, const QRect& area, QImage& image, QPoint to);
+
 }  // namespace vistrel

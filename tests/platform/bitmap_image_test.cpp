@@ -62,5 +62,51 @@ TEST(CopyIntoRgb32, TakesTheBitmapsSizeAndFormat) {
     EXPECT_TRUE(image.isNull());
 }
 
+// Into a larger image at an offset (a window's backing store): the area lands at
+// `to`, clipped to both pictures; every other pixel is left alone.
+TEST(CopyIntoRgb32At, PlacesTheAreaClippedToBothPictures) {
+    std::mt19937 random(9);
+    const Bitmap b = RandomBitmap(7, 5, PixelFormat::pf24bit, random);
+    const QImage expected = QtConverted(b);
+    struct Case {
+        QRect area;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {{0, 0, 7, 5}, {3, 2}},    // all of it, inside
+        {{2, 1, 3, 3}, {0, 0}},    // a part, to the corner
+        {{0, 0, 7, 5}, {9, 4}},    // past the right and bottom edges
+        {{0, 0, 7, 5}, {-3, -2}},  // past the left and top edges
+        {{-2, -1, 6, 4}, {1, 1}},  // an area reaching outside the bitmap
+        {{0, 0, 7, 5}, {20, 20}},  // wholly outside the image
+    };
+    for (const QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "format " << format << ", to " << c.to.x() << "," << c.to.y()
+                         << ", area " << c.area.x() << "," << c.area.y());
+            QImage image(12, 8, format);
+            image.fill(0xff123456u);
+            ASSERT_TRUE(CopyIntoRgb32At(b, c.area, image, c.to));
+            const QPoint shift = c.to - c.area.topLeft();
+            const QRect source = c.area & QRect(0, 0, 7, 5);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 12; ++x) {
+                    const QPoint from = QPoint(x, y) - shift;
+                    ASSERT_EQ(Raw(image, x, y), source.contains(from)
+                                                    ? Raw(expected, from.x(), from.y())
+                                                    : 0xff123456u)
+                        << x << "," << y;
+                }
+        }
+    // A picture of another layout is not written into.
+    QImage other(12, 8, QImage::Format_RGB888);
+    other.fill(Qt::red);
+    const QImage before = other;
+    EXPECT_FALSE(CopyIntoRgb32At(b, {0, 0, 7, 5}, other, {0, 0}));
+    EXPECT_EQ(other, before);
+}
+
 }  // namespace
 }  // namespace vistrel
