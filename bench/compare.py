@@ -3,6 +3,12 @@
 rescale_bench) against Pillow's and OpenCV's Lanczos, single thread, on the six
 cases, interleaved in rounds; prints medians over the rounds and ratios.
 
+Each round also measures the processor's peak vector multiply-add rates (the
+Peak/avx512 and Peak/avx2 benchmarks), so they see the same load as the cases.
+A case's arithmetic floor is its multiply-adds divided by the median peak: the
+table gives the AVX-512 floor and fast/floor, and the AVX2 floor and
+avx2/floor2 (how many times the floor each path takes).
+
 usage: compare.py RESCALE_BENCH [--rounds N] [--min-time SECONDS]
 """
 import argparse
@@ -26,6 +32,7 @@ CASES = [
     ("f", 1920, 1080, 480, 270),
 ]
 OURS = ["fast", "avx2", "reference", "cold"]
+PEAKS = ["avx512", "avx2"]
 
 
 def bench_name(case, mode):
@@ -34,9 +41,10 @@ def bench_name(case, mode):
 
 
 def run_ours(bench, min_time):
-    """One pass of every benchmark of ours: {name: (ms per call, allocations per call)}."""
+    """One pass of every benchmark of ours, peaks included:
+    {name: (ms per call, allocations per call, multiply-adds per call, multiply-adds per second)}."""
     out = subprocess.run(
-        [bench, "--benchmark_filter=_(" + "|".join(OURS) + ")$",
+        [bench, "--benchmark_filter=^Peak/|_(" + "|".join(OURS) + ")$",
          f"--benchmark_min_time={min_time}", "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
     result = {}
@@ -44,7 +52,8 @@ def run_ours(bench, min_time):
         if b.get("error_occurred"):
             continue
         scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
-        result[b["name"]] = (b["cpu_time"] * scale, b.get("allocs", float("nan")))
+        result[b["name"]] = (b["cpu_time"] * scale, b.get("allocs", float("nan")),
+                             b.get("madds"), b.get("madds_per_s"))
     return result
 
 
@@ -74,14 +83,22 @@ def main():
 
     samples = {}  # (case, implementation) -> [ms per round]
     allocs = {}
+    madds = {}  # case -> multiply-adds per call
+    peaks = {}  # instruction set -> [multiply-adds per second, per round]
     for r in range(args.rounds):
         ours = run_ours(args.bench, args.min_time)
+        for isa in PEAKS:
+            got = ours.get(f"Peak/{isa}")
+            if got and got[3]:
+                peaks.setdefault(isa, []).append(got[3])
         for case in CASES:
             for mode in OURS:
                 got = ours.get(bench_name(case, mode))
                 if got:
                     samples.setdefault((case[0], mode), []).append(got[0])
                     allocs[(case[0], mode)] = got[1]
+                    if got[2]:
+                        madds[case[0]] = got[2]
             name, sw, sh, dw, dh = case
             pil = pil_images[name]
             samples.setdefault((name, "pillow"), []).append(
@@ -93,12 +110,19 @@ def main():
         print(f"round {r + 1}/{args.rounds} done", file=sys.stderr)
 
     med = {k: statistics.median(v) for k, v in samples.items()}
+    peak = {isa: statistics.median(v) for isa, v in peaks.items()}
     cols = ["fast", "avx2", "reference", "cold", "pillow", "opencv"]
     print(f"Lanczos, single thread, medians of {args.rounds} interleaved rounds (CPU ms per call); "
           f"fast path: {os.environ.get('VISTREL_FAST_NAME', 'best of this processor')}")
+    p512, p2 = peak.get("avx512"), peak.get("avx2")
+    print("peak vector multiply-adds: "
+          f"AVX-512 {'n/a' if not p512 else f'{p512 / 1e9:.2f} G/s'}, "
+          f"AVX2 {'n/a' if not p2 else f'{p2 / 1e9:.2f} G/s'}, "
+          f"AVX-512/AVX2 {'n/a' if not (p512 and p2) else f'{p512 / p2:.2f}'}")
     print("| case | " + " | ".join(cols) +
-          " | avx2/fast | ref/fast | cold/fast | pillow/fast | opencv/fast | allocs/call (fast) |")
-    print("|---" * (len(cols) + 7) + "|")
+          " | avx2/fast | ref/fast | cold/fast | pillow/fast | opencv/fast | allocs/call (fast)"
+          " | Mmadds | floor | fast/floor | floor2 | avx2/floor2 |")
+    print("|---" * (len(cols) + 12) + "|")
     for case in CASES:
         name, sw, sh, dw, dh = case
         row = [f"{name} {sw}x{sh}->{dw}x{dh}"]
@@ -111,6 +135,14 @@ def main():
             row.append("n/a" if v is None or not fast else f"{v / fast:.2f}")
         a = allocs.get((name, "fast"))
         row.append("n/a" if a is None else f"{a:g}")
+        # Floors in ms: the case's multiply-adds at each peak rate.
+        m = madds.get(name)
+        row.append("n/a" if m is None else f"{m / 1e6:.2f}")
+        for rate, mode in [(p512, "fast"), (p2, "avx2")]:
+            floor = m / rate * 1e3 if m and rate else None
+            v = med.get((name, mode))
+            row.append("n/a" if floor is None else f"{floor:.3f}")
+            row.append("n/a" if floor is None or v is None else f"{v / floor:.2f}")
         print("| " + " | ".join(row) + " |")
 
 

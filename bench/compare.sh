@@ -2,7 +2,10 @@
 # bench/compare.sh [ROUNDS]
 # Prints the side-by-side Lanczos table: this project's fast, AVX2-only and
 # reference paths and a cold call, against Pillow and OpenCV (single thread), on
-# the six cases, interleaved in rounds (default 5), medians and ratios.
+# the six cases, interleaved in rounds (default 5), medians and ratios. Each
+# round also measures the processor's peak AVX-512 and AVX2 multiply-add rates,
+# and the table sets each case against its arithmetic floor (its multiply-adds
+# at the peak rate): fast/floor and avx2/floor2.
 # Installs its packages (scripts/setup-deps bench) and builds rescale_bench in
 # build-bench/ unless VISTREL_BUILD names a build folder that has it.
 set -euo pipefail

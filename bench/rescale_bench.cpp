@@ -3,10 +3,20 @@
 //   <case>_avx2       the AVX2 kernels, also on an AVX-512 processor
 //   <case>_reference  the scalar reference
 //   <case>_cold       the fast path with the tap lists built afresh in every call
-// Every benchmark also reports `allocs`: operator new calls per rescale.
+// Every case also reports `allocs`, operator new calls per rescale, and `madds`,
+// the float multiply-adds its tap lists call for (both passes, three channels).
+//
+// Peak/avx512 and Peak/avx2 measure how many float multiply-adds per second this
+// processor's vector units can do at most (`madds_per_s`): independent chains
+// of fused multiply-adds with nothing else to wait for. A case's madds divided
+// by a peak is its arithmetic floor, the time no implementation of these taps
+// could beat on this machine; run them beside the cases, under the same load,
+// to see how far each case is from its floor (bench/compare.py does).
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
 // or run bench/compare.sh for the side-by-side table with Pillow and OpenCV.
 #include <benchmark/benchmark.h>
+
+#include <immintrin.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -61,6 +71,21 @@ Bitmap Noise(int w, int h) {
 
 enum class Mode { Fast, Avx2, Reference, Cold };
 
+// The taps of all lists of an axis: the multiply-adds of one line of a pass, per channel.
+double AxisMadds(const TapLists& lists) {
+    double taps = 0;
+    for (int i = 0; i < lists.Size(); ++i) taps += lists.Count(i);
+    return taps;
+}
+
+// The multiply-adds of a rescale: each work row (one per source row) sums the
+// horizontal taps, each destination column the vertical ones, for three channels.
+double RescaleMadds(int sw, int sh, int dw, int dh) {
+    const auto h = CachedTapLists(dw, sw, ScaleFactor(sw, dw), Lanczos3Kernel, 3.0f);
+    const auto v = CachedTapLists(dh, sh, ScaleFactor(sh, dh), Lanczos3Kernel, 3.0f);
+    return AxisMadds(*h) * sh * 3 + AxisMadds(*v) * dw * 3;
+}
+
 // Steady state, as in the magnifier: the tap lists of these sizes are cached.
 // Cold: they are built afresh in every call.
 void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode) {
@@ -73,6 +98,7 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
+    const double madds = RescaleMadds(sw, sh, dw, dh);
     Bitmap source = Noise(sw, sh);
     Bitmap destination(dw, dh);
     auto once = [&] {
@@ -103,7 +129,74 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     const long made = allocations.load() - before;
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+    state.counters["madds"] = benchmark::Counter(madds);
     state.SetItemsProcessed(state.iterations() * dw * dh);
+}
+
+// Independent accumulators: enough to keep both FMA units busy through the
+// four-cycle latency of current cores, and few enough to stay in registers
+// (AVX2 has 16 of them; two more hold the factors).
+constexpr int kAvx512Chains = 16;
+constexpr int kAvx2Chains = 12;
+
+// `rounds` multiply-adds on each chain. acc * m + a stays near a / (1 - m), so
+// no value overflows or becomes subnormal; the sum returned depends on every
+// round, so the loop cannot be dropped.
+__attribute__((target("avx512f,fma"), noinline)) float Avx512FmaChains(long rounds, float seed) {
+    __m512 acc[kAvx512Chains];
+    for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
+    const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
+    for (long n = 0; n < rounds; ++n)
+        for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_fmadd_ps(acc[c], m, a);
+    alignas(64) float lanes[16];
+    float sum = 0;
+    for (int c = 0; c < kAvx512Chains; ++c) {
+        _mm512_store_ps(lanes, acc[c]);
+        for (float x : lanes) sum += x;
+    }
+    return sum;
+}
+
+__attribute__((target("avx2,fma"), noinline)) float Avx2FmaChains(long rounds, float seed) {
+    __m256 acc[kAvx2Chains];
+    for (int c = 0; c < kAvx2Chains; ++c) acc[c] = _mm256_set1_ps(seed + static_cast<float>(c));
+    const __m256 m = _mm256_set1_ps(0.999f), a = _mm256_set1_ps(0.5f);
+    for (long n = 0; n < rounds; ++n)
+        for (int c = 0; c < kAvx2Chains; ++c) acc[c] = _mm256_fmadd_ps(acc[c], m, a);
+    alignas(32) float lanes[8];
+    float sum = 0;
+    for (int c = 0; c < kAvx2Chains; ++c) {
+        _mm256_store_ps(lanes, acc[c]);
+        for (float x : lanes) sum += x;
+    }
+    return sum;
+}
+
+enum class Isa { Avx512, Avx2 };
+
+void Peak(benchmark::State& state, Isa isa) {
+    __builtin_cpu_init();
+    const bool avx512 = isa == Isa::Avx512;
+    if (avx512 ? !__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("fma")
+               : !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
+        state.SkipWithError(avx512 ? "no AVX-512 on this processor" : "no AVX2 on this processor");
+        return;
+    }
+    // Long enough that the call and the final sum cost nothing measurable.
+    long rounds = 1 << 16;
+    float seed = 1.0f;
+    benchmark::DoNotOptimize(rounds);
+    const double perRound = avx512 ? 16.0 * kAvx512Chains : 8.0 * kAvx2Chains;
+    for (auto _ : state) {
+        // The seed may change as far as the compiler knows, so no call is skipped.
+        benchmark::DoNotOptimize(seed);
+        float sum = avx512 ? Avx512FmaChains(rounds, seed) : Avx2FmaChains(rounds, seed);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["madds"] = benchmark::Counter(perRound * static_cast<double>(rounds));
+    state.counters["madds_per_s"] = benchmark::Counter(
+        perRound * static_cast<double>(rounds) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
 }
 
 #define CASE(name, sw, sh, dw, dh)                                                \
@@ -122,6 +215,9 @@ CASE(c_384x216_to_1920x1080, 384, 216, 1920, 1080);
 CASE(d_640x360_to_1920x1080, 640, 360, 1920, 1080);
 CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
+
+BENCHMARK_CAPTURE(Peak, avx512, Isa::Avx512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Peak, avx2, Isa::Avx2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
