@@ -137,6 +137,9 @@ class X11Screen final : public ScreenServices {
         if (visible != area) image.Clear();
         if (visible.Empty()) return true;  // all of it beyond the screen: black
 
+        // A drawing the server reports before it reached these requests is in the
+        // picture they read.
+        const unsigned long serial = NextRequest(display_);
         XImage* shot = useShm_ ? GrabShm(visible) : nullptr;
         const bool shared = shot != nullptr;
         if (!shot) shot = GrabPlain(visible);
@@ -150,6 +153,7 @@ class X11Screen final : public ScreenServices {
         if (!shared) XDestroyImage(shot);
         // From here on, a drawing that touches the area is reported and undoes this.
         captured_ = area;
+        capturedSerial_ = serial;
         capturedStill_ = damage_ != 0;
         return true;
     }
@@ -168,7 +172,8 @@ class X11Screen final : public ScreenServices {
             if (damage_ && e.type == damageEvent_ + XDamageNotify) {
                 const XRectangle& d = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
                 const Rect drawn{d.x, d.y, d.x + d.width, d.y + d.height};
-                if (!drawn.Intersected(captured_).Empty()) capturedStill_ = false;
+                const bool afterCapture = e.xany.serial >= capturedSerial_;
+                if (afterCapture && !drawn.Intersected(captured_).Empty()) capturedStill_ = false;
             } else if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
                 rootRect_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
                 monitorsKnown_ = capturedStill_ = false;
@@ -300,6 +305,7 @@ class X11Screen final : public ScreenServices {
     int damageEvent_ = 0;
     Rect captured_{};                                    // the area of the last capture
     bool capturedStill_ = false;                         // nothing was drawn on it since
+    unsigned long capturedSerial_ = 0;                   // the first request of the last capture
     std::chrono::steady_clock::time_point roundTrip_{};  // of the last pointer query
 };
 
