@@ -94,7 +94,8 @@ bool ViewWidget::PaintIntoStore(QPainter& painter, const QRect& pixels) {
     // anything that lies over the view.
     const QRegion allowed = engine->systemClip();
     if (allowed.isEmpty()) return false;
-    for (const QRect& r : allowed& pixels.translated(offset))
+    const QRegion target = allowed & pixels.translated(offset);
+    for (const QRect& r : target)
         if (!CopyIntoRgb32At(bitmap_, r.translated(-offset), *store, r.topLeft())) return false;
     return true;
 }

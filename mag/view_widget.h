@@ -3,12 +3,13 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
 #include <QString>
 #include <QWidget>
 
 #include "core/bitmap.h"
 #include "platform/bitmap_image.h"
+
+class QPainter;
 
 namespace vistrel {
 

@@ -3,50 +3,15 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace vistrel {
 namespace {
 
 constexpr std::uint32_t kOpaque = 0xff000000u;
 
-#if defined(__x86_64__)
-// Four pixels a step: their twelve bytes spread over four words by one shuffle.
-// Each step loads sixteen bytes, so it stops while sixteen remain in the row.
-__attribute__((target("ssse3"))) int RowToRgb32Ssse3(const std::uint8_t* in, int width,
-                                                     std::uint32_t* out) {
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
-    int x = 0;
-    for (; x + 6 <= width; x += 4) {
-        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_or_si128(_mm_shuffle_epi8(p, spread), opaque));
-    }
-    return x;
-}
-
-bool HasSsse3() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("ssse3") != 0;
-    }();
-    return has;
-}
-#endif
-
 // Blue, green, red bytes to 0xffRRGGBB values. On little-endian machines four
 // pixels are read as three whole words.
 void RowToRgb32(const std::uint8_t* in, int bytesPerPixel, int width, std::uint32_t* out) {
     int x = 0;
-#if defined(__x86_64__)
-    if (bytesPerPixel == 3 && HasSsse3()) {
-        x = RowToRgb32Ssse3(in, width, out);
-        in += 3 * x;
-    }
-#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; bytesPerPixel == 3 && x + 4 <= width; x += 4, in += 12) {
             std::uint32_t a, b, c;
