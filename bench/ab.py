@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A/B timing of two rescale_bench binaries (say, before and after a change):
 runs them in alternation for several rounds and prints, per benchmark, the
-median CPU time of each and the ratio B/A.
+median and minimum CPU time of each and the ratios B/A.
 
 usage: ab.py BENCH_A BENCH_B [--filter REGEX] [--rounds N] [--min-time SECONDS]
 """
@@ -34,14 +34,17 @@ def main():
         for label, bench in order:
             for name, ms in run(bench, args.filter, args.min_time).items():
                 samples.setdefault(name, {}).setdefault(label, []).append(ms)
-    print(f"medians of {args.rounds} alternating rounds, CPU ms per call")
-    print("| benchmark | A | B | B/A |")
-    print("|---|---|---|---|")
+    # Other programs on a shared machine only ever add time, so the fastest round
+    # of each is the steadier estimate when the load comes and goes.
+    print(f"medians and minimums of {args.rounds} alternating rounds, CPU ms per call")
+    print("| benchmark | A | B | B/A | min A | min B | min B/A |")
+    print("|---|---|---|---|---|---|---|")
+    nan = [float("nan")]
     for name, s in samples.items():
-        a = statistics.median(s["A"]) if "A" in s else float("nan")
-        b = statistics.median(s["B"]) if "B" in s else float("nan")
-        print(f"| {name.removeprefix('Rescale/')} | {a:.3f} | {b:.3f} | {b / a:.2f} |")
-
+        a, b = s.get("A", nan), s.get("B", nan)
+        ma, mb = statistics.median(a), statistics.median(b)
+        print(f"| {name.removeprefix('Rescale/')} | {ma:.3f} | {mb:.3f} | {mb / ma:.2f} "
+              f"| {min(a):.3f} | {min(b):.3f} | {min(b) / min(a):.2f} |")
 
 if __name__ == "__main__":
     main()

@@ -7,7 +7,10 @@ Each round also measures the processor's peak vector multiply-add rates (the
 Peak/avx512 and Peak/avx2 benchmarks), so they see the same load as the cases.
 A case's arithmetic floor is its multiply-adds divided by the median peak: the
 table gives the AVX-512 floor and fast/floor, and the AVX2 floor and
-avx2/floor2 (how many times the floor each path takes).
+avx2/floor2 (how many times the floor each path takes). The lookup floor
+(floorL) takes the horizontal multiply-adds at the rate of Peak/avx512_lookup
+instead, a permute before each, as the horizontal pass needs to pick its
+samples; fast/floorL is how far the fast path is from it.
 
 usage: compare.py RESCALE_BENCH [--rounds N] [--min-time SECONDS]
 """
@@ -32,7 +35,7 @@ CASES = [
     ("f", 1920, 1080, 480, 270),
 ]
 OURS = ["fast", "avx2", "reference", "cold"]
-PEAKS = ["avx512", "avx2"]
+PEAKS = ["avx512", "avx512_lookup", "avx2"]
 
 
 def bench_name(case, mode):
@@ -42,7 +45,8 @@ def bench_name(case, mode):
 
 def run_ours(bench, min_time):
     """One pass of every benchmark of ours, peaks included:
-    {name: (ms per call, allocations per call, multiply-adds per call, multiply-adds per second)}."""
+    {name: (ms per call, allocations per call, multiply-adds per call, multiply-adds per second,
+            horizontal multiply-adds per call)}."""
     out = subprocess.run(
         [bench, "--benchmark_filter=^Peak/|_(" + "|".join(OURS) + ")$",
          f"--benchmark_min_time={min_time}", "--benchmark_format=json"],
@@ -53,7 +57,7 @@ def run_ours(bench, min_time):
             continue
         scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
         result[b["name"]] = (b["cpu_time"] * scale, b.get("allocs", float("nan")),
-                             b.get("madds"), b.get("madds_per_s"))
+                             b.get("madds"), b.get("madds_per_s"), b.get("hmadds"))
     return result
 
 
@@ -84,6 +88,7 @@ def main():
     samples = {}  # (case, implementation) -> [ms per round]
     allocs = {}
     madds = {}  # case -> multiply-adds per call
+    hmadds = {}  # case -> those of the horizontal pass
     peaks = {}  # instruction set -> [multiply-adds per second, per round]
     for r in range(args.rounds):
         ours = run_ours(args.bench, args.min_time)
@@ -99,6 +104,8 @@ def main():
                     allocs[(case[0], mode)] = got[1]
                     if got[2]:
                         madds[case[0]] = got[2]
+                    if got[4]:
+                        hmadds[case[0]] = got[4]
             name, sw, sh, dw, dh = case
             pil = pil_images[name]
             samples.setdefault((name, "pillow"), []).append(
@@ -114,15 +121,16 @@ def main():
     cols = ["fast", "avx2", "reference", "cold", "pillow", "opencv"]
     print(f"Lanczos, single thread, medians of {args.rounds} interleaved rounds (CPU ms per call); "
           f"fast path: {os.environ.get('VISTREL_FAST_NAME', 'best of this processor')}")
-    p512, p2 = peak.get("avx512"), peak.get("avx2")
+    p512, p2, pl = peak.get("avx512"), peak.get("avx2"), peak.get("avx512_lookup")
     print("peak vector multiply-adds: "
           f"AVX-512 {'n/a' if not p512 else f'{p512 / 1e9:.2f} G/s'}, "
           f"AVX2 {'n/a' if not p2 else f'{p2 / 1e9:.2f} G/s'}, "
+          f"AVX-512 with a lookup each {'n/a' if not pl else f'{pl / 1e9:.2f} G/s'}, "
           f"AVX-512/AVX2 {'n/a' if not (p512 and p2) else f'{p512 / p2:.2f}'}")
     print("| case | " + " | ".join(cols) +
           " | avx2/fast | ref/fast | cold/fast | pillow/fast | opencv/fast | allocs/call (fast)"
-          " | Mmadds | floor | fast/floor | floor2 | avx2/floor2 |")
-    print("|---" * (len(cols) + 12) + "|")
+          " | Mmadds | floor | fast/floor | floor2 | avx2/floor2 | floorL | fast/floorL |")
+    print("|---" * (len(cols) + 14) + "|")
     for case in CASES:
         name, sw, sh, dw, dh = case
         row = [f"{name} {sw}x{sh}->{dw}x{dh}"]
@@ -143,6 +151,10 @@ def main():
             v = med.get((name, mode))
             row.append("n/a" if floor is None else f"{floor:.3f}")
             row.append("n/a" if floor is None or v is None else f"{v / floor:.2f}")
+        h = hmadds.get(name)
+        floor = (h / pl + (m - h) / p512) * 1e3 if m and h and pl and p512 else None
+        row.append("n/a" if floor is None else f"{floor:.3f}")
+        row.append("n/a" if floor is None or fast is None else f"{fast / floor:.2f}")
         print("| " + " | ".join(row) + " |")
 
 

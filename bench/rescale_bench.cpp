@@ -12,6 +12,11 @@
 // by a peak is its arithmetic floor, the time no implementation of these taps
 // could beat on this machine; run them beside the cases, under the same load,
 // to see how far each case is from its floor (bench/compare.py does).
+//
+// Peak/avx512_lookup does the same with a lane lookup (a permute) before each
+// multiply-add, as the horizontal pass must when it picks each tap's samples out
+// of a register. Its rate bounds the horizontal multiply-adds (`hmadds`); the
+// lookup floor of a case is hmadds at that rate plus the rest at the plain peak.
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
 // or run bench/compare.sh for the side-by-side table with Pillow and OpenCV.
 #include <benchmark/benchmark.h>
@@ -80,10 +85,13 @@ double AxisMadds(const TapLists& lists) {
 
 // The multiply-adds of a rescale: each work row (one per source row) sums the
 // horizontal taps, each destination column the vertical ones, for three channels.
-double RescaleMadds(int sw, int sh, int dw, int dh) {
+double HorizontalMadds(int sw, int sh, int dw) {
     const auto h = CachedTapLists(dw, sw, ScaleFactor(sw, dw), Lanczos3Kernel, 3.0f);
+    return AxisMadds(*h) * sh * 3;
+}
+double RescaleMadds(int sw, int sh, int dw, int dh) {
     const auto v = CachedTapLists(dh, sh, ScaleFactor(sh, dh), Lanczos3Kernel, 3.0f);
-    return AxisMadds(*h) * sh * 3 + AxisMadds(*v) * dw * 3;
+    return HorizontalMadds(sw, sh, dw) + AxisMadds(*v) * dw * 3;
 }
 
 // Steady state, as in the magnifier: the tap lists of these sizes are cached.
@@ -130,6 +138,7 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     state.counters["madds"] = benchmark::Counter(madds);
+    state.counters["hmadds"] = benchmark::Counter(HorizontalMadds(sw, sh, dw));
     state.SetItemsProcessed(state.iterations() * dw * dh);
 }
 
@@ -157,6 +166,29 @@ __attribute__((target("avx512f,fma"), noinline)) float Avx512FmaChains(long roun
     return sum;
 }
 
+// GCC 12 warns about its own AVX-512 header (the undefined vectors it returns).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// As Avx512FmaChains, with each chain's lanes rotated by a permute before every
+// multiply-add: the lookup and the multiply-add of one horizontal tap.
+__attribute__((target("avx512f,fma"), noinline)) float Avx512LookupChains(long rounds, float seed) {
+    __m512 acc[kAvx512Chains];
+    for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
+    const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
+    const __m512i rotate = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0);
+    for (long n = 0; n < rounds; ++n)
+        for (int c = 0; c < kAvx512Chains; ++c)
+            acc[c] = _mm512_fmadd_ps(_mm512_permutexvar_ps(rotate, acc[c]), m, a);
+    alignas(64) float lanes[16];
+    float sum = 0;
+    for (int c = 0; c < kAvx512Chains; ++c) {
+        _mm512_store_ps(lanes, acc[c]);
+        for (float x : lanes) sum += x;
+    }
+    return sum;
+}
+#pragma GCC diagnostic pop
+
 __attribute__((target("avx2,fma"), noinline)) float Avx2FmaChains(long rounds, float seed) {
     __m256 acc[kAvx2Chains];
     for (int c = 0; c < kAvx2Chains; ++c) acc[c] = _mm256_set1_ps(seed + static_cast<float>(c));
@@ -172,11 +204,11 @@ __attribute__((target("avx2,fma"), noinline)) float Avx2FmaChains(long rounds, f
     return sum;
 }
 
-enum class Isa { Avx512, Avx2 };
+enum class Isa { Avx512, Avx512Lookup, Avx2 };
 
 void Peak(benchmark::State& state, Isa isa) {
     __builtin_cpu_init();
-    const bool avx512 = isa == Isa::Avx512;
+    const bool avx512 = isa != Isa::Avx2;
     if (avx512 ? !__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("fma")
                : !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) {
         state.SkipWithError(avx512 ? "no AVX-512 on this processor" : "no AVX2 on this processor");
@@ -190,7 +222,9 @@ void Peak(benchmark::State& state, Isa isa) {
     for (auto _ : state) {
         // The seed may change as far as the compiler knows, so no call is skipped.
         benchmark::DoNotOptimize(seed);
-        float sum = avx512 ? Avx512FmaChains(rounds, seed) : Avx2FmaChains(rounds, seed);
+        float sum = isa == Isa::Avx512         ? Avx512FmaChains(rounds, seed)
+                    : isa == Isa::Avx512Lookup ? Avx512LookupChains(rounds, seed)
+                                               : Avx2FmaChains(rounds, seed);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["madds"] = benchmark::Counter(perRound * static_cast<double>(rounds));
@@ -217,6 +251,7 @@ CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
 
 BENCHMARK_CAPTURE(Peak, avx512, Isa::Avx512)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Peak, avx512_lookup, Isa::Avx512Lookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Peak, avx2, Isa::Avx2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

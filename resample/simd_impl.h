@@ -218,6 +218,10 @@ void VerticalRows(const float* const* rows, const float* const* weights, int tap
                   float* const* out) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
+    // Local copies: a store through a result could otherwise alias the pointer
+    // array and force every pointer to be loaded again on every step.
+    float* o[Rows];
+    for (int r = 0; r < Rows; ++r) o[r] = out[r];
     if constexpr (Taps > 0) {
         Reg w[Rows][Taps];
         const float* in[Taps];
@@ -236,8 +240,8 @@ void VerticalRows(const float* const* rows, const float* const* weights, int tap
                 }
             }
             for (int r = 0; r < Rows; ++r) {
-                V::store(out[r] + x, V::clampRound(a[r][0]));
-                V::store(out[r] + x + L, V::clampRound(a[r][1]));
+                V::store(o[r] + x, V::clampRound(a[r][0]));
+                V::store(o[r] + x + L, V::clampRound(a[r][1]));
             }
         }
     } else {
@@ -253,8 +257,8 @@ void VerticalRows(const float* const* rows, const float* const* weights, int tap
                 }
             }
             for (int r = 0; r < Rows; ++r) {
-                V::store(out[r] + x, V::clampRound(a[r][0]));
-                V::store(out[r] + x + L, V::clampRound(a[r][1]));
+                V::store(o[r] + x, V::clampRound(a[r][0]));
+                V::store(o[r] + x + L, V::clampRound(a[r][1]));
             }
         }
     }
