@@ -150,35 +150,21 @@ constexpr int kAvx2Chains = 12;
 
 // `rounds` multiply-adds on each chain. acc * m + a stays near a / (1 - m), so
 // no value overflows or becomes subnormal; the sum returned depends on every
-// round, so the loop cannot be dropped.
-__attribute__((target("avx512f,fma"), noinline)) float Avx512FmaChains(long rounds, float seed) {
-    __m512 acc[kAvx512Chains];
-    for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
-    const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
-    for (long n = 0; n < rounds; ++n)
-        for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_fmadd_ps(acc[c], m, a);
-    alignas(64) float lanes[16];
-    float sum = 0;
-    for (int c = 0; c < kAvx512Chains; ++c) {
-        _mm512_store_ps(lanes, acc[c]);
-        for (float x : lanes) sum += x;
-    }
-    return sum;
-}
-
-// GCC 12 warns about its own AVX-512 header (the undefined vectors it returns).
+// round, so the loop cannot be dropped. With Lookup, each chain's lanes are
+// rotated by a permute before every multiply-add: the lookup and the multiply-add
+// of one horizontal tap.
+// (GCC 12 warns about its own AVX-512 header: the undefined vectors it returns.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// As Avx512FmaChains, with each chain's lanes rotated by a permute before every
-// multiply-add: the lookup and the multiply-add of one horizontal tap.
-__attribute__((target("avx512f,fma"), noinline)) float Avx512LookupChains(long rounds, float seed) {
+template <bool Lookup>
+__attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds, float seed) {
     __m512 acc[kAvx512Chains];
     for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
     const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
     const __m512i rotate = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0);
     for (long n = 0; n < rounds; ++n)
         for (int c = 0; c < kAvx512Chains; ++c)
-            acc[c] = _mm512_fmadd_ps(_mm512_permutexvar_ps(rotate, acc[c]), m, a);
+            acc[c] = _mm512_fmadd_ps(Lookup ? _mm512_permutexvar_ps(rotate, acc[c]) : acc[c], m, a);
     alignas(64) float lanes[16];
     float sum = 0;
     for (int c = 0; c < kAvx512Chains; ++c) {
@@ -222,8 +208,8 @@ void Peak(benchmark::State& state, Isa isa) {
     for (auto _ : state) {
         // The seed may change as far as the compiler knows, so no call is skipped.
         benchmark::DoNotOptimize(seed);
-        float sum = isa == Isa::Avx512         ? Avx512FmaChains(rounds, seed)
-                    : isa == Isa::Avx512Lookup ? Avx512LookupChains(rounds, seed)
+        float sum = isa == Isa::Avx512         ? Avx512Chains<false>(rounds, seed)
+                    : isa == Isa::Avx512Lookup ? Avx512Chains<true>(rounds, seed)
                                                : Avx2FmaChains(rounds, seed);
         benchmark::DoNotOptimize(sum);
     }
