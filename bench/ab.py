@@ -46,5 +46,6 @@ def main():
         print(f"| {name.removeprefix('Rescale/')} | {ma:.3f} | {mb:.3f} | {mb / ma:.2f} "
               f"| {min(a):.3f} | {min(b):.3f} | {min(b) / min(a):.2f} |")
 
+
 if __name__ == "__main__":
     main()

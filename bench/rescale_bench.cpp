@@ -83,15 +83,15 @@ double AxisMadds(const TapLists& lists) {
     return taps;
 }
 
-// The multiply-adds of a rescale: each work row (one per source row) sums the
-// horizontal taps, each destination column the vertical ones, for three channels.
+// The multiply-adds of each pass, for three channels: each work row (one per
+// source row) sums the horizontal taps, each destination column the vertical ones.
 double HorizontalMadds(int sw, int sh, int dw) {
     const auto h = CachedTapLists(dw, sw, ScaleFactor(sw, dw), Lanczos3Kernel, 3.0f);
     return AxisMadds(*h) * sh * 3;
 }
-double RescaleMadds(int sw, int sh, int dw, int dh) {
+double VerticalMadds(int sh, int dw, int dh) {
     const auto v = CachedTapLists(dh, sh, ScaleFactor(sh, dh), Lanczos3Kernel, 3.0f);
-    return HorizontalMadds(sw, sh, dw) + AxisMadds(*v) * dw * 3;
+    return AxisMadds(*v) * dw * 3;
 }
 
 // Steady state, as in the magnifier: the tap lists of these sizes are cached.
@@ -106,7 +106,8 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
-    const double madds = RescaleMadds(sw, sh, dw, dh);
+    const double hmadds = HorizontalMadds(sw, sh, dw);
+    const double madds = hmadds + VerticalMadds(sh, dw, dh);
     Bitmap source = Noise(sw, sh);
     Bitmap destination(dw, dh);
     auto once = [&] {
@@ -138,7 +139,7 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     state.counters["madds"] = benchmark::Counter(madds);
-    state.counters["hmadds"] = benchmark::Counter(HorizontalMadds(sw, sh, dw));
+    state.counters["hmadds"] = benchmark::Counter(hmadds);
     state.SetItemsProcessed(state.iterations() * dw * dh);
 }
 
