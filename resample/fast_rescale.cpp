@@ -33,7 +33,7 @@ struct HorizontalPlan {
     std::uint64_t lastUse = 0;
     bool strips = false;
     std::vector<std::int32_t> base, taps;
-    std::vector<std::uint8_t> narrow;
+    std::vector<std::uint8_t> kind;
     std::vector<std::size_t> offset;
     std::vector<std::int32_t> indices;
     std::vector<float> weights;
@@ -42,10 +42,23 @@ struct HorizontalPlan {
     simd::HorizontalPlan rows{};
     simd::StripPlan stripPlan{};
 
+    // Whether every column i of first .. last - 1 reads consecutive samples from
+    // less than a vector past lo, so tap t of all of them is one vector loaded at
+    // lo + t, reordered the same way for every tap.
+    bool SlidesByOne(const TapLists& lists, int first, int last, int lo) const {
+        for (int i = first; i < last; ++i) {
+            const Tap* list = lists.List(i);
+            if (lists.Count(i) == 0 || list[0].SourceIndex - lo >= lanes) return false;
+            for (int t = 1; t < lists.Count(i); ++t)
+                if (list[t].SourceIndex != list[0].SourceIndex + t) return false;
+        }
+        return true;
+    }
+
     void Build(const TapLists& lists, int laneCount) {
         listsId = lists.Id();
         lanes = laneCount;
-        base.clear(), taps.clear(), narrow.clear(), offset.clear(), indices.clear();
+        base.clear(), taps.clear(), kind.clear(), offset.clear(), indices.clear();
         weights.clear(), first.clear(), reach.clear(), scalarColumns.clear();
         const int columns = lists.Size();
         const int groups = (columns + lanes - 1) / lanes;
@@ -69,7 +82,9 @@ struct HorizontalPlan {
             const bool fits = hi - lo < 2 * lanes;
             strips = strips || !fits;
             taps.push_back(count);
-            narrow.push_back(hi - lo < lanes);
+            kind.push_back(hi - lo < lanes                             ? simd::kNarrowGroup
+                           : SlidesByOne(lists, firstColumn, last, lo) ? simd::kSlidingGroup
+                                                                       : simd::kWideGroup);
             for (int t = 0; t < count; ++t)
                 for (int lane = 0; lane < lanes; ++lane) {
                     const int i = firstColumn + lane;
@@ -96,7 +111,7 @@ struct HorizontalPlan {
             first.push_back(static_cast<std::int32_t>(indices.size()));
             stripPlan = {columns, first.data(), indices.data(), weights.data(), reach.data()};
         } else {
-            rows = {groups,        base.data(),    narrow.data(), taps.data(),
+            rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};
         }
     }

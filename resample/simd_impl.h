@@ -43,30 +43,39 @@ void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std:
 }
 
 // The taps of one group over `Rows` rows at once (each tap's indices and weights
-// loaded once for all of them); `Narrow` windows fit one register (lanes
-// samples), wide ones two.
-template <bool Narrow, int Rows>
+// loaded once for all of them). Narrow windows fit one register (lanes samples),
+// wide ones two; sliding ones load one register per tap.
+template <GroupKind Kind, int Rows>
 inline void HorizontalGroup(const float* const* planes, std::ptrdiff_t base,
                             std::ptrdiff_t planeStride, const std::int32_t* idx, const float* wt,
                             int taps, float* const* out, std::ptrdiff_t at,
                             std::ptrdiff_t outPlaneStride) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
+    const float* window[Rows][3];
     Reg lo[Rows][3], hi[Rows][3], acc[Rows][3];
     for (int r = 0; r < Rows; ++r)
         for (int ch = 0; ch < 3; ++ch) {
-            const float* window = planes[r] + base + ch * planeStride;
-            lo[r][ch] = V::load(window);
-            hi[r][ch] = Narrow ? lo[r][ch] : V::load(window + L);
+            window[r][ch] = planes[r] + base + ch * planeStride;
+            if constexpr (Kind != kSlidingGroup) {
+                lo[r][ch] = V::load(window[r][ch]);
+                hi[r][ch] = Kind == kNarrowGroup ? lo[r][ch] : V::load(window[r][ch] + L);
+            }
             acc[r][ch] = V::zero();
         }
+    const typename V::Index first = V::loadIndex(idx);
     for (int t = 0; t < taps; ++t) {
-        const typename V::Index i = V::loadIndex(idx + t * L);
+        const typename V::Index i = Kind == kSlidingGroup ? first : V::loadIndex(idx + t * L);
         const Reg w = V::load(wt + t * L);
         for (int r = 0; r < Rows; ++r)
             for (int ch = 0; ch < 3; ++ch) {
-                const Reg v =
-                    Narrow ? V::lookup1(lo[r][ch], i) : V::lookup(lo[r][ch], hi[r][ch], i);
+                Reg v;
+                if constexpr (Kind == kNarrowGroup)
+                    v = V::lookup1(lo[r][ch], i);
+                else if constexpr (Kind == kWideGroup)
+                    v = V::lookup(lo[r][ch], hi[r][ch], i);
+                else
+                    v = V::lookup1(V::load(window[r][ch] + t), i);
                 acc[r][ch] = V::fmadd(v, w, acc[r][ch]);
             }
     }
@@ -75,20 +84,21 @@ inline void HorizontalGroup(const float* const* planes, std::ptrdiff_t base,
             V::store(out[r] + at + ch * outPlaneStride, V::clampRound(acc[r][ch]));
 }
 
-// As many rows at once as the registers hold: lanes / 4 narrow, half that wide.
-template <bool Narrow>
+// As many rows at once as the registers hold: lanes / 4 with one register per
+// channel, half that with two.
+template <GroupKind Kind>
 inline void HorizontalGroupAllRows(const float* const* planes, std::ptrdiff_t base,
                                    std::ptrdiff_t planeStride, const std::int32_t* idx,
                                    const float* wt, int taps, float* const* out, std::ptrdiff_t at,
                                    std::ptrdiff_t outPlaneStride, int rows) {
-    constexpr int kAtOnce = Narrow ? V::kLanes / 4 : V::kLanes / 8;
+    constexpr int kAtOnce = Kind == kWideGroup ? V::kLanes / 8 : V::kLanes / 4;
     int r = 0;
     for (; r + kAtOnce <= rows; r += kAtOnce)
-        HorizontalGroup<Narrow, kAtOnce>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
-                                         outPlaneStride);
+        HorizontalGroup<Kind, kAtOnce>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
+                                       outPlaneStride);
     for (; r < rows; ++r)
-        HorizontalGroup<Narrow, 1>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
-                                   outPlaneStride);
+        HorizontalGroup<Kind, 1>(planes + r, base, planeStride, idx, wt, taps, out + r, at,
+                                 outPlaneStride);
 }
 
 void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptrdiff_t planeStride,
@@ -99,12 +109,21 @@ void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptr
         if (taps < 0) continue;
         const std::int32_t* idx = plan.indices + plan.groupOffset[g];
         const float* wt = plan.weights + plan.groupOffset[g];
-        if (plan.groupNarrow[g])
-            HorizontalGroupAllRows<true>(planes, plan.groupBase[g], planeStride, idx, wt, taps, out,
-                                         g * L, outPlaneStride, rows);
-        else
-            HorizontalGroupAllRows<false>(planes, plan.groupBase[g], planeStride, idx, wt, taps,
-                                          out, g * L, outPlaneStride, rows);
+        const std::ptrdiff_t base = plan.groupBase[g];
+        switch (plan.groupKind[g]) {
+            case kNarrowGroup:
+                HorizontalGroupAllRows<kNarrowGroup>(planes, base, planeStride, idx, wt, taps, out,
+                                                     g * L, outPlaneStride, rows);
+                break;
+            case kWideGroup:
+                HorizontalGroupAllRows<kWideGroup>(planes, base, planeStride, idx, wt, taps, out,
+                                                   g * L, outPlaneStride, rows);
+                break;
+            default:
+                HorizontalGroupAllRows<kSlidingGroup>(planes, base, planeStride, idx, wt, taps, out,
+                                                      g * L, outPlaneStride, rows);
+                break;
+        }
     }
 }
 

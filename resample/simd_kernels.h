@@ -8,15 +8,23 @@
 
 namespace vistrel::simd {
 
+// How a group of the horizontal plan finds its samples (see HorizontalPlan).
+enum GroupKind : std::uint8_t {
+    kNarrowGroup,   // all within one vector from the base
+    kWideGroup,     // all within two vectors
+    kSlidingGroup,  // tap t of each column is lane index[0] of the vector at base + t
+};
+
 // The horizontal taps of destination columns, in groups of `lanes` columns.
-// Group g reads source samples groupBase[g] .. groupBase[g] + 2 * lanes - 1 only;
+// Group g reads source samples groupBase[g] .. groupBase[g] + 2 * lanes - 1 only,
+// or, sliding, up to groupTaps[g] + lanes - 2 past groupBase[g];
 // its taps are stored tap-major from groupOffset[g] (lanes entries per tap):
 // indices relative to groupBase[g], and weights (0 where a column has no more
 // taps). A group with groupTaps[g] < 0 is left to the scalar code.
 struct HorizontalPlan {
     int groupCount;
     const std::int32_t* groupBase;
-    const std::uint8_t* groupNarrow;
+    const std::uint8_t* groupKind;
     const std::int32_t* groupTaps;
     const std::size_t* groupOffset;
     const std::int32_t* indices;
