@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "resample/scalar_sum.h"
@@ -97,19 +98,33 @@ struct HorizontalPlan {
             if (!lists.ExactInExtended(i)) scalarColumns.push_back(i);
         if (strips) {
             indices.clear(), weights.clear();
-            std::int32_t reached = 0;
+            // The tiles live in a ring just big enough for the samples one block
+            // reads (from its lowest tile up to all tiles loaded for it), so they
+            // stay in the first-level cache.
+            std::int32_t reached = 0, lowest = 0;
+            int ring = lanes;
+            for (int i = 0; i < columns; ++i) {
+                if (i % lanes == 0) lowest = std::numeric_limits<int>::max();
+                for (int t = 0; t < lists.Count(i); ++t) {
+                    const int j = lists.List(i)[t].SourceIndex;
+                    reached = std::max(reached, j + 1);
+                    lowest = std::min(lowest, j);
+                }
+                if (i % lanes == lanes - 1 || i == columns - 1) {
+                    reach.push_back(reached);
+                    ring = std::max(ring, RoundUp(reached, lanes) - lowest / lanes * lanes);
+                }
+            }
             for (int i = 0; i < columns; ++i) {
                 first.push_back(static_cast<std::int32_t>(indices.size()));
                 for (int t = 0; t < lists.Count(i); ++t) {
                     const Tap& tap = lists.List(i)[t];
-                    indices.push_back(3 * lanes * tap.SourceIndex);
+                    indices.push_back(3 * lanes * (tap.SourceIndex % ring));
                     weights.push_back(tap.Weight);
-                    reached = std::max(reached, tap.SourceIndex + 1);
                 }
-                if (i % lanes == lanes - 1 || i == columns - 1) reach.push_back(reached);
             }
             first.push_back(static_cast<std::int32_t>(indices.size()));
-            stripPlan = {columns, first.data(), indices.data(), weights.data(), reach.data()};
+            stripPlan = {columns, first.data(), indices.data(), weights.data(), reach.data(), ring};
         } else {
             rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};
@@ -213,9 +228,9 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
     // Source planes with room for a full vector window at any base.
     const std::ptrdiff_t sourcePlane = RoundUp(sw, 16) + 2 * lanes;
     float* planes = plan.strips ? nullptr : Room(s.planes, kRowsPerBatch * 3 * sourcePlane);
-    float* tiles = plan.strips
-                       ? Room(s.tiles, static_cast<std::size_t>(RoundUp(sw, lanes)) * 3 * lanes)
-                       : nullptr;
+    float* tiles =
+        plan.strips ? Room(s.tiles, static_cast<std::size_t>(plan.stripPlan.ringPixels) * 3 * lanes)
+                    : nullptr;
     // Work rows and vertical results as three planes of whole numbers.
     const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);

@@ -127,9 +127,9 @@ void Horizontal(const HorizontalPlan& plan, const float* const* planes, std::ptr
     }
 }
 
-// Pixels x0 .. x0 + L - 1 of the L rows -> tiles[3L(x0 + k) + L c + r] (pixel x0 + k,
+// Pixels x0 .. x0 + L - 1 of the L rows -> tile[3Lk + Lc + r] (pixel x0 + k,
 // channel c, row r); pixels past the width become zeros.
-inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* tiles) {
+inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* tile) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
     Reg p[L];
@@ -145,13 +145,12 @@ inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* 
         }
     }
     V::transpose(p);
-    float* t = tiles + static_cast<std::ptrdiff_t>(3 * L) * x0;
     for (int k = 0; k < L; ++k) {
         Reg b, g, r;
         V::splitPixels(p[k], &b, &g, &r);
-        V::store(t + 3 * L * k, b);
-        V::store(t + 3 * L * k + L, g);
-        V::store(t + 3 * L * k + 2 * L, r);
+        V::store(tile + 3 * L * k, b);
+        V::store(tile + 3 * L * k + L, g);
+        V::store(tile + 3 * L * k + 2 * L, r);
     }
 }
 
@@ -213,7 +212,8 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
     int loaded = 0;
     for (int b = 0, i0 = 0; i0 < plan.columnCount; ++b, i0 += L) {
         // The pixels this block reads, loaded just before they are needed.
-        for (; loaded < plan.reach[b]; loaded += L) LoadTile(rows, loaded, width, tiles);
+        for (; loaded < plan.reach[b]; loaded += L)
+            LoadTile(rows, loaded, width, tiles + 3 * L * (loaded % plan.ringPixels));
         const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
         int k = 0;
         for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);

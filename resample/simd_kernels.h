@@ -33,16 +33,19 @@ struct HorizontalPlan {
 
 // The horizontal taps of destination columns for the strip kernel, which filters
 // `lanes` source rows at once with one row per vector lane, so a column may read
-// any source samples. Column i has taps first[i] .. first[i + 1] - 1: offsets[t]
-// = 3 * lanes * source index, and weights[t]. Block b (columns lanes * b ..
-// lanes * b + lanes - 1) reads source samples below reach[b] only, and reach never
-// decreases from one block to the next.
+// any source samples. The samples are kept in a ring of tiles, ringPixels long
+// (a multiple of lanes): sample j at place j % ringPixels. Column i has taps
+// first[i] .. first[i + 1] - 1: offsets[t] = 3 * lanes * the place of its sample,
+// and weights[t]. Block b (columns lanes * b .. lanes * b + lanes - 1) reads
+// source samples below reach[b] only, and reach never decreases from one block to
+// the next; the ring holds every tile from the lowest one a block reads to reach[b].
 struct StripPlan {
     int columnCount;
     const std::int32_t* first;
     const std::int32_t* offsets;
     const float* weights;
     const std::int32_t* reach;
+    int ringPixels;
 };
 
 struct Kernels {
@@ -63,8 +66,8 @@ struct Kernels {
                      int count, float* const* out);
     // Filters `lanes` source rows (BGR bytes, rows[r], each `width` pixels) by the
     // strip plan into out[r] for r < rowCount, three planes each, clamped to 0..255
-    // and rounded to whole numbers. `tiles` has room for 3 * lanes floats per source
-    // pixel, with the width rounded up to a multiple of lanes.
+    // and rounded to whole numbers. `tiles` has room for 3 * lanes floats per pixel
+    // of the plan's ring.
     void (*strips)(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
                    float* const* out, std::ptrdiff_t outPlaneStride, int rowCount);
     // Three planes of whole numbers 0..255 -> BGR bytes; writes exactly width
