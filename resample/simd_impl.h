@@ -229,6 +229,27 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
     }
 }
 
+// Columns x .. x + Vecs * lanes - 1 of VerticalRows for any tap count.
+template <int Rows, int Vecs>
+inline void VerticalStep(const float* const* rows, const float* const* weights, int taps, int x,
+                         float* const* out) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    Reg a[Rows][Vecs];
+    for (int r = 0; r < Rows; ++r)
+        for (int k = 0; k < Vecs; ++k) a[r][k] = V::zero();
+    for (int t = 0; t < taps; ++t) {
+        Reg v[Vecs];
+        for (int k = 0; k < Vecs; ++k) v[k] = V::load(rows[t] + x + k * L);
+        for (int r = 0; r < Rows; ++r) {
+            const Reg w = V::set1(weights[r][t]);
+            for (int k = 0; k < Vecs; ++k) a[r][k] = V::fmadd(v[k], w, a[r][k]);
+        }
+    }
+    for (int r = 0; r < Rows; ++r)
+        for (int k = 0; k < Vecs; ++k) V::store(out[r] + x + k * L, V::clampRound(a[r][k]));
+}
+
 // Destination rows that read the same work rows share every load. With the tap
 // count known when compiled (Taps > 0), the weights are broadcast once, before
 // the columns.
@@ -264,22 +285,13 @@ void VerticalRows(const float* const* rows, const float* const* weights, int tap
             }
         }
     } else {
-        for (int x = 0; x < count; x += 2 * L) {
-            Reg a[Rows][2];
-            for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
-            for (int t = 0; t < taps; ++t) {
-                const Reg v0 = V::load(rows[t] + x), v1 = V::load(rows[t] + x + L);
-                for (int r = 0; r < Rows; ++r) {
-                    const Reg w = V::set1(weights[r][t]);
-                    a[r][0] = V::fmadd(v0, w, a[r][0]);
-                    a[r][1] = V::fmadd(v1, w, a[r][1]);
-                }
-            }
-            for (int r = 0; r < Rows; ++r) {
-                V::store(o[r] + x, V::clampRound(a[r][0]));
-                V::store(o[r] + x + L, V::clampRound(a[r][1]));
-            }
-        }
+        // Each sum is one chain of dependent multiply-adds; with few rows, more
+        // columns at once keep enough chains under way.
+        constexpr int kWide = Rows == 1 ? 4 : 2;
+        int x = 0;
+        for (; x + kWide * L <= count; x += kWide * L)
+            VerticalStep<Rows, kWide>(rows, weights, taps, x, o);
+        for (; x < count; x += 2 * L) VerticalStep<Rows, 2>(rows, weights, taps, x, o);
     }
 }
 
