@@ -39,6 +39,8 @@ struct HorizontalPlan {
     std::vector<std::int32_t> indices;
     std::vector<float> weights;
     std::vector<std::int32_t> first, reach;
+    std::vector<std::int32_t> pairFirst, pairLength, pairOffsets;
+    std::vector<float> pairWeights;
     std::vector<int> scalarColumns;
     simd::HorizontalPlan rows{};
     simd::StripPlan stripPlan{};
@@ -54,6 +56,46 @@ struct HorizontalPlan {
                 if (list[t].SourceIndex != list[0].SourceIndex + t) return false;
         }
         return true;
+    }
+
+    static bool Ascends(const TapLists& lists, int i) {
+        for (int t = 1; t < lists.Count(i); ++t)
+            if (lists.List(i)[t].SourceIndex <= lists.List(i)[t - 1].SourceIndex) return false;
+        return lists.Count(i) > 0;
+    }
+
+    // Neighbouring columns whose taps ascend share each sample they both read;
+    // where one has no tap on a sample it adds it with weight 0, which changes
+    // no sum. Worth it only while the two overlap.
+    void BuildPairs(const TapLists& lists, int ring) {
+        pairFirst.clear(), pairLength.clear(), pairOffsets.clear(), pairWeights.clear();
+        for (int i = 0; i + 1 < lists.Size(); i += 2) {
+            pairFirst.push_back(static_cast<std::int32_t>(pairOffsets.size()));
+            const int n0 = lists.Count(i), n1 = lists.Count(i + 1);
+            if (!Ascends(lists, i) || !Ascends(lists, i + 1)) {
+                pairLength.push_back(-1);
+                continue;
+            }
+            const int lo = std::min(lists.List(i)[0].SourceIndex, lists.List(i + 1)[0].SourceIndex);
+            const int hi =
+                std::max(lists.List(i)[n0 - 1].SourceIndex, lists.List(i + 1)[n1 - 1].SourceIndex);
+            if (hi - lo + 1 >= n0 + n1) {
+                pairLength.push_back(-1);
+                continue;
+            }
+            pairLength.push_back(hi - lo + 1);
+            const std::size_t at = pairOffsets.size();
+            for (int j = lo; j <= hi; ++j) pairOffsets.push_back(3 * lanes * (j % ring));
+            pairWeights.resize(2 * pairOffsets.size(), 0.0f);
+            for (int k = 0; k < 2; ++k)
+                for (int t = 0; t < lists.Count(i + k); ++t) {
+                    const Tap& tap = lists.List(i + k)[t];
+                    pairWeights[2 * (at + tap.SourceIndex - lo) + k] = tap.Weight;
+                }
+        }
+        // Never empty, so the plan's pointers are valid with no pairs at all.
+        pairFirst.push_back(static_cast<std::int32_t>(pairOffsets.size()));
+        pairLength.push_back(-1);
     }
 
     void Build(const TapLists& lists, int laneCount) {
@@ -124,7 +166,11 @@ struct HorizontalPlan {
                 }
             }
             first.push_back(static_cast<std::int32_t>(indices.size()));
-            stripPlan = {columns, first.data(), indices.data(), weights.data(), reach.data(), ring};
+            BuildPairs(lists, ring);
+            stripPlan = {columns,           first.data(),      indices.data(),
+                         weights.data(),    reach.data(),      ring,
+                         pairFirst.data(),  pairLength.data(), pairOffsets.data(),
+                         pairWeights.data()};
         } else {
             rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};

@@ -203,6 +203,33 @@ inline void StripColumns2(const StripPlan& plan, const float* tiles, int i, floa
             V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
 }
 
+// A pair of columns that share their samples (see StripPlan): each sample's
+// three vectors are loaded once and added into both sums, which still take
+// their taps in order.
+inline void StripPair(const StripPlan& plan, const float* tiles, int q, float* out,
+                      std::ptrdiff_t channelStride) {
+    constexpr int L = V::kLanes;
+    using Reg = typename V::Reg;
+    Reg a[2][3];
+    for (int k = 0; k < 2; ++k) a[k][0] = a[k][1] = a[k][2] = V::zero();
+    const std::int32_t* offsets = plan.pairOffsets + plan.pairFirst[q];
+    const float* w = plan.pairWeights + 2 * plan.pairFirst[q];
+    for (int u = 0; u < plan.pairLength[q]; ++u) {
+        const float* s = tiles + offsets[u];
+        const Reg v0 = V::load(s), v1 = V::load(s + L), v2 = V::load(s + 2 * L);
+        const Reg w0 = V::set1(w[2 * u]), w1 = V::set1(w[2 * u + 1]);
+        a[0][0] = V::fmadd(v0, w0, a[0][0]);
+        a[0][1] = V::fmadd(v1, w0, a[0][1]);
+        a[0][2] = V::fmadd(v2, w0, a[0][2]);
+        a[1][0] = V::fmadd(v0, w1, a[1][0]);
+        a[1][1] = V::fmadd(v1, w1, a[1][1]);
+        a[1][2] = V::fmadd(v2, w1, a[1][2]);
+    }
+    for (int k = 0; k < 2; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
+}
+
 void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
             float* const* out, std::ptrdiff_t outPlaneStride, int rowCount) {
     constexpr int L = V::kLanes;
@@ -216,7 +243,12 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
             LoadTile(rows, loaded, width, tiles + 3 * L * (loaded % plan.ringPixels));
         const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
         int k = 0;
-        for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
+        for (; k + 2 <= n; k += 2) {
+            if (plan.pairLength[(i0 + k) / 2] >= 0)
+                StripPair(plan, tiles, (i0 + k) / 2, &block[0][k][0], L * L);
+            else
+                StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
+        }
         if (k < n) StripColumn(plan, tiles, i0 + k, block[0][k], block[1][k], block[2][k]);
         for (k = n; k < L; ++k)
             for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());

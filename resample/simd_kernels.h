@@ -46,6 +46,14 @@ struct StripPlan {
     const float* weights;
     const std::int32_t* reach;
     int ringPixels;
+    // Columns 2q and 2q + 1 whose taps both ascend read each sample once for
+    // both: pairLength[q] samples from pairFirst[q] on, with pairOffsets[u] as in
+    // offsets and weights pairWeights[2u] and [2u + 1] (0 where a column has no
+    // tap on that sample). pairLength[q] < 0 for the other pairs.
+    const std::int32_t* pairFirst;
+    const std::int32_t* pairLength;
+    const std::int32_t* pairOffsets;
+    const float* pairWeights;
 };
 
 struct Kernels {
