@@ -280,11 +280,14 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
     // Work rows and vertical results as three planes of whole numbers.
     const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);
-    // Up to four destination rows at once, over a window of up to eight work rows.
+    // Up to four destination rows at once, over a window of up to eight work rows;
+    // when a row has more taps (reductions), up to half as many again: the
+    // zero-weighted taps this adds cost less than reading the rows again.
     constexpr int kRowsAtOnce = 4;
-    constexpr int kUnionRows = 8;
+    const int capacity = vertical.Capacity();
+    const int unionRows = capacity > 8 ? capacity + capacity / 2 : 8;
     WorkRowCache& cache = s.cache;
-    cache.Reset(sh, std::max(vertical.Capacity(), kUnionRows) + batchRows + 2, workFloats);
+    cache.Reset(sh, unionRows + batchRows + 2, workFloats);
     float* results = Room(s.results, kRowsAtOnce * workFloats);
 
     // Makes work row k, and the next rows not made yet, for destination row `user`.
@@ -335,8 +338,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
         return row;
     };
 
-    const std::size_t room =
-        static_cast<std::size_t>(std::max(vertical.Capacity(), kUnionRows)) + 1;
+    const std::size_t room = static_cast<std::size_t>(unionRows) + 1;
     const float** rows = Room(s.rows, room);
     float* weights = Room(s.weights, kRowsAtOnce * room);
     const float* weightRows[kRowsAtOnce];
@@ -357,7 +359,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
                    vertical.ExactInExtended(i + together) && runStart(i + together, &next)) {
                 const int nlo = std::min(lo, next);
                 const int nhi = std::max(hi, next + vertical.Count(i + together) - 1);
-                if (nhi - nlo + 1 > kUnionRows) break;
+                if (nhi - nlo + 1 > unionRows) break;
                 lo = nlo, hi = nhi, ++together;
             }
             const int window = hi - lo + 1;

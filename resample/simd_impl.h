@@ -319,7 +319,7 @@ void VerticalRows(const float* const* rows, const float* const* weights, int tap
     } else {
         // Each sum is one chain of dependent multiply-adds; with few rows, more
         // columns at once keep enough chains under way.
-        constexpr int kWide = Rows == 1 ? 4 : 2;
+        constexpr int kWide = Rows <= 2 ? 4 : 2;
         int x = 0;
         for (; x + kWide * L <= count; x += kWide * L)
             VerticalStep<Rows, kWide>(rows, weights, taps, x, o);
