@@ -10,7 +10,10 @@ table gives the AVX-512 floor and fast/floor, and the AVX2 floor and
 avx2/floor2 (how many times the floor each path takes). The lookup floor
 (floorL) takes the horizontal multiply-adds at the rate of Peak/avx512_lookup
 instead, a permute before each, as the horizontal pass needs to pick its
-samples; fast/floorL is how far the fast path is from it.
+samples; fast/floorL is how far the fast path is from it. The instruction floor
+(floorI) adds the clamping and rounding of every value both passes make, at the
+rate of Peak/avx512_clamp, and takes lookups only where the fast path needs them
+(enlargements); fast/floorI is how far the fast path is from it.
 
 usage: compare.py RESCALE_BENCH [--rounds N] [--min-time SECONDS]
 """
@@ -35,7 +38,7 @@ CASES = [
     ("f", 1920, 1080, 480, 270),
 ]
 OURS = ["fast", "avx2", "reference", "cold"]
-PEAKS = ["avx512", "avx512_lookup", "avx2"]
+PEAKS = ["avx512", "avx512_lookup", "avx512_clamp", "avx2"]
 
 
 def bench_name(case, mode):
@@ -45,8 +48,8 @@ def bench_name(case, mode):
 
 def run_ours(bench, min_time):
     """One pass of every benchmark of ours, peaks included:
-    {name: (ms per call, allocations per call, multiply-adds per call, multiply-adds per second,
-            horizontal multiply-adds per call)}."""
+    {name: (ms per call, allocations per call, multiply-adds per call, operations per second
+            (peaks), horizontal multiply-adds per call, lookups per call, clamps per call)}."""
     out = subprocess.run(
         [bench, "--benchmark_filter=^Peak/|_(" + "|".join(OURS) + ")$",
          f"--benchmark_min_time={min_time}", "--benchmark_format=json"],
@@ -57,7 +60,8 @@ def run_ours(bench, min_time):
             continue
         scale = {"ms": 1.0, "us": 1e-3, "ns": 1e-6, "s": 1e3}[b["time_unit"]]
         result[b["name"]] = (b["cpu_time"] * scale, b.get("allocs", float("nan")),
-                             b.get("madds"), b.get("madds_per_s"), b.get("hmadds"))
+                             b.get("madds"), b.get("madds_per_s", b.get("clamps_per_s")),
+                             b.get("hmadds"), b.get("lookups"), b.get("clamps"))
     return result
 
 
@@ -89,6 +93,8 @@ def main():
     allocs = {}
     madds = {}  # case -> multiply-adds per call
     hmadds = {}  # case -> those of the horizontal pass
+    lookups = {}  # case -> of those, the ones that need a lookup
+    clamps = {}  # case -> values clamped and rounded per call
     peaks = {}  # instruction set -> [multiply-adds per second, per round]
     for r in range(args.rounds):
         ours = run_ours(args.bench, args.min_time)
@@ -106,6 +112,10 @@ def main():
                         madds[case[0]] = got[2]
                     if got[4]:
                         hmadds[case[0]] = got[4]
+                    if got[5] is not None:
+                        lookups[case[0]] = got[5]
+                    if got[6]:
+                        clamps[case[0]] = got[6]
             name, sw, sh, dw, dh = case
             pil = pil_images[name]
             samples.setdefault((name, "pillow"), []).append(
@@ -122,15 +132,18 @@ def main():
     print(f"Lanczos, single thread, medians of {args.rounds} interleaved rounds (CPU ms per call); "
           f"fast path: {os.environ.get('VISTREL_FAST_NAME', 'best of this processor')}")
     p512, p2, pl = peak.get("avx512"), peak.get("avx2"), peak.get("avx512_lookup")
+    pc = peak.get("avx512_clamp")
     print("peak vector multiply-adds: "
           f"AVX-512 {'n/a' if not p512 else f'{p512 / 1e9:.2f} G/s'}, "
           f"AVX2 {'n/a' if not p2 else f'{p2 / 1e9:.2f} G/s'}, "
           f"AVX-512 with a lookup each {'n/a' if not pl else f'{pl / 1e9:.2f} G/s'}, "
+          f"AVX-512 clamps {'n/a' if not pc else f'{pc / 1e9:.2f} G/s'}, "
           f"AVX-512/AVX2 {'n/a' if not (p512 and p2) else f'{p512 / p2:.2f}'}")
     print("| case | " + " | ".join(cols) +
           " | avx2/fast | ref/fast | cold/fast | pillow/fast | opencv/fast | allocs/call (fast)"
-          " | Mmadds | floor | fast/floor | floor2 | avx2/floor2 | floorL | fast/floorL |")
-    print("|---" * (len(cols) + 14) + "|")
+          " | Mmadds | floor | fast/floor | floor2 | avx2/floor2 | floorL | fast/floorL"
+          " | floorI | fast/floorI |")
+    print("|---" * (len(cols) + 16) + "|")
     for case in CASES:
         name, sw, sh, dw, dh = case
         row = [f"{name} {sw}x{sh}->{dw}x{dh}"]
@@ -153,6 +166,11 @@ def main():
             row.append("n/a" if floor is None or v is None else f"{v / floor:.2f}")
         h = hmadds.get(name)
         floor = (h / pl + (m - h) / p512) * 1e3 if m and h and pl and p512 else None
+        row.append("n/a" if floor is None else f"{floor:.3f}")
+        row.append("n/a" if floor is None or fast is None else f"{fast / floor:.2f}")
+        lk, c = lookups.get(name), clamps.get(name)
+        floor = ((lk / pl + (m - lk) / p512 + c / pc) * 1e3
+                 if m and lk is not None and c and pl and p512 and pc else None)
         row.append("n/a" if floor is None else f"{floor:.3f}")
         row.append("n/a" if floor is None or fast is None else f"{fast / floor:.2f}")
         print("| " + " | ".join(row) + " |")

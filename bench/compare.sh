@@ -5,8 +5,10 @@
 # the six cases, interleaved in rounds (default 5), medians and ratios. Each
 # round also measures the processor's peak AVX-512 and AVX2 multiply-add rates,
 # and the table sets each case against its arithmetic floor (its multiply-adds
-# at the peak rate): fast/floor and avx2/floor2; and against its lookup floor,
-# where every horizontal multiply-add also needs a permute: fast/floorL.
+# at the peak rate): fast/floor and avx2/floor2; against its lookup floor,
+# where every horizontal multiply-add also needs a permute: fast/floorL; and
+# against its instruction floor, which adds the clamping and rounding of every
+# value and takes permutes only where the fast path needs them: fast/floorI.
 # Installs its packages (scripts/setup-deps bench) and builds rescale_bench in
 # build-bench/ unless VISTREL_BUILD names a build folder that has it.
 set -euo pipefail

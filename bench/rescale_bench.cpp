@@ -17,6 +17,14 @@
 // multiply-add, as the horizontal pass must when it picks each tap's samples out
 // of a register. Its rate bounds the horizontal multiply-adds (`hmadds`); the
 // lookup floor of a case is hmadds at that rate plus the rest at the plain peak.
+//
+// Peak/avx512_clamp measures how many values a second can be clamped to 0..255
+// and rounded (`clamps_per_s`), as both passes do to every value they make
+// (`clamps`). The multiply-adds, lookups and clamps all run on the same two
+// vector ports, so their times add up: `lookups` at the lookup rate, the other
+// multiply-adds at the plain peak and `clamps` at the clamp rate give the
+// instruction floor, below which no path with these roundings can go here
+// (converting pixels and moving memory not counted).
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
 // or run bench/compare.sh for the side-by-side table with Pillow and OpenCV.
 #include <benchmark/benchmark.h>
@@ -27,6 +35,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <string>
 
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
@@ -83,6 +92,10 @@ double AxisMadds(const TapLists& lists) {
     return taps;
 }
 
+double RoundUp(int n, int m) {
+    return static_cast<double>((n + m - 1) / m * m);
+}
+
 // The multiply-adds of each pass, for three channels: each work row (one per
 // source row) sums the horizontal taps, each destination column the vertical ones.
 double HorizontalMadds(int sw, int sh, int dw) {
@@ -108,6 +121,12 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     }
     const double hmadds = HorizontalMadds(sw, sh, dw);
     const double madds = hmadds + VerticalMadds(sh, dw, dh);
+    // Enlargements pick each horizontal tap's samples out of a register with a
+    // lookup; reductions filter a vector of rows per column and need none.
+    const double lookups = dw > sw ? hmadds : 0;
+    // Every value of both passes is clamped and rounded: each work row and each
+    // destination row, three channels, in whole vectors.
+    const double clamps = 3.0 * (sh * RoundUp(dw, 16) + dh * RoundUp(dw, 32));
     Bitmap source = Noise(sw, sh);
     Bitmap destination(dw, dh);
     auto once = [&] {
@@ -140,6 +159,8 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     state.counters["madds"] = benchmark::Counter(madds);
     state.counters["hmadds"] = benchmark::Counter(hmadds);
+    state.counters["lookups"] = benchmark::Counter(lookups);
+    state.counters["clamps"] = benchmark::Counter(clamps);
     state.SetItemsProcessed(state.iterations() * dw * dh);
 }
 
@@ -174,6 +195,24 @@ __attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds,
     }
     return sum;
 }
+// `rounds` clamps to 0..255 and roundings to whole numbers on each chain: what
+// each pass does to every value it makes.
+__attribute__((target("avx512f"), noinline)) float Avx512ClampChains(long rounds, float seed) {
+    __m512 acc[kAvx512Chains];
+    for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
+    const __m512 low = _mm512_setzero_ps(), high = _mm512_set1_ps(255.0f);
+    for (long n = 0; n < rounds; ++n)
+        for (int c = 0; c < kAvx512Chains; ++c)
+            acc[c] = _mm512_roundscale_ps(_mm512_min_ps(_mm512_max_ps(acc[c], low), high),
+                                          _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    alignas(64) float lanes[16];
+    float sum = 0;
+    for (int c = 0; c < kAvx512Chains; ++c) {
+        _mm512_store_ps(lanes, acc[c]);
+        for (float x : lanes) sum += x;
+    }
+    return sum;
+}
 #pragma GCC diagnostic pop
 
 __attribute__((target("avx2,fma"), noinline)) float Avx2FmaChains(long rounds, float seed) {
@@ -191,7 +230,7 @@ __attribute__((target("avx2,fma"), noinline)) float Avx2FmaChains(long rounds, f
     return sum;
 }
 
-enum class Isa { Avx512, Avx512Lookup, Avx2 };
+enum class Isa { Avx512, Avx512Lookup, Avx512Clamp, Avx2 };
 
 void Peak(benchmark::State& state, Isa isa) {
     __builtin_cpu_init();
@@ -211,11 +250,13 @@ void Peak(benchmark::State& state, Isa isa) {
         benchmark::DoNotOptimize(seed);
         float sum = isa == Isa::Avx512         ? Avx512Chains<false>(rounds, seed)
                     : isa == Isa::Avx512Lookup ? Avx512Chains<true>(rounds, seed)
+                    : isa == Isa::Avx512Clamp  ? Avx512ClampChains(rounds, seed)
                                                : Avx2FmaChains(rounds, seed);
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["madds"] = benchmark::Counter(perRound * static_cast<double>(rounds));
-    state.counters["madds_per_s"] = benchmark::Counter(
+    const char* what = isa == Isa::Avx512Clamp ? "clamps" : "madds";
+    state.counters[what] = benchmark::Counter(perRound * static_cast<double>(rounds));
+    state.counters[std::string(what) + "_per_s"] = benchmark::Counter(
         perRound * static_cast<double>(rounds) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
@@ -239,6 +280,7 @@ CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
 
 BENCHMARK_CAPTURE(Peak, avx512, Isa::Avx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Peak, avx512_lookup, Isa::Avx512Lookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Peak, avx512_clamp, Isa::Avx512Clamp)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Peak, avx2, Isa::Avx2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
