@@ -1,6 +1,7 @@
 #include "resample/fast_rescale.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -14,10 +15,33 @@ int RoundUp(int n, int m) {
     return (n + m - 1) / m * m;
 }
 
+// Buffers the vector kernels read and write: each starts on a cache line, so no
+// whole-register access at a multiple of 16 floats from its start splits two lines.
+// (Through plain operator new, which allocation counters see on every platform:
+// the block's own address is kept just before the aligned start.)
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLine = 64;
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        void* block = ::operator new(n * sizeof(T) + kLine);
+        const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLine) & ~(kLine - 1);
+        reinterpret_cast<void**>(start)[-1] = block;
+        return reinterpret_cast<T*>(start);
+    }
+    void deallocate(T* p, std::size_t) { ::operator delete(reinterpret_cast<void**>(p)[-1]); }
+    bool operator==(const CacheLineAllocator&) const { return true; }
+};
+template <typename T>
+using LineVector = std::vector<T, CacheLineAllocator<T>>;
+
 // Grows v to at least n elements and never shrinks it, so buffers kept from call
 // to call stop allocating once they have met the largest size.
-template <typename T>
-T* Room(std::vector<T>& v, std::size_t n) {
+template <typename V>
+typename V::value_type* Room(V& v, std::size_t n) {
     if (v.size() < n) v.resize(n);
     return v.data();
 }
@@ -36,8 +60,9 @@ struct HorizontalPlan {
     std::vector<std::int32_t> base, taps;
     std::vector<std::uint8_t> kind;
     std::vector<std::size_t> offset;
-    std::vector<std::int32_t> indices;
-    std::vector<float> weights;
+    // Read a whole vector per tap by the rows kernels.
+    LineVector<std::int32_t> indices;
+    LineVector<float> weights;
     std::vector<std::int32_t> first, reach;
     std::vector<std::int32_t> pairFirst, pairLength, pairOffsets;
     std::vector<float> pairWeights;
@@ -218,7 +243,7 @@ class WorkRowCache {
     float* Slot(int s) { return data_.data() + floatsPerRow_ * s; }
 
     std::vector<int> rowOfSlot_, lastUse_, slotOfRow_;
-    std::vector<float> data_;
+    LineVector<float> data_;
     int slots_ = 0;
     std::size_t floatsPerRow_ = 0;
     int next_ = 0;
@@ -230,7 +255,7 @@ struct Scratch {
     static constexpr int kPlans = 4;
     HorizontalPlan plans[kPlans];
     std::uint64_t uses = 0;
-    std::vector<float> planes, tiles, results, weights;
+    LineVector<float> planes, tiles, results, weights;
     std::vector<const float*> rows;
     WorkRowCache cache;
 
