@@ -24,13 +24,17 @@ constexpr double kPiHigh = 0x1.921fb54p+1, kPiMiddle = 0x1.10b46p-29, kPiLow = 0
 // Adding this rounds a double below 2^51 to a whole number, kept in the low bits.
 constexpr double kRound = 0x1.8p52;
 
-Doubles Abs(Doubles v) {
+// Everything below is inlined into the batch loop, so the two independent sine
+// computations of each value overlap instead of waiting on each other.
+#define VISTREL_BATCH_INLINE inline __attribute__((always_inline))
+
+VISTREL_BATCH_INLINE Doubles Abs(Doubles v) {
     return v < 0 ? -v : v;
 }
 
 // Whether v lies more than `margin` inside the rounding interval of its float f
 // (between the two midpoints of f and its neighbours, exact in double).
-Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
+VISTREL_BATCH_INLINE Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
     Ints bits;
     std::memcpy(&bits, &f, sizeof bits);
     Ints upBits = bits + 1, downBits = bits - 1;
@@ -48,7 +52,7 @@ Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
 // pi as in the scalar series, then the Taylor series of sin r to r^17 (its
 // remainder is below 2^-44 of sin r for |r| <= pi / 2), well inside the 2^-40
 // margin the caller checks.
-Doubles Sine(Doubles p) {
+VISTREL_BATCH_INLINE Doubles Sine(Doubles p) {
     const Doubles a = Abs(p);
     const Doubles rounded = a * 0.318309886183790671538 + kRound;
     const Doubles k = rounded - kRound;
@@ -72,7 +76,7 @@ Doubles Sine(Doubles p) {
 }
 
 // NormalizedSinc of u; `sure` marks the lanes whose value is certain.
-Doubles Sinc(Floats u, Longs* sure) {
+VISTREL_BATCH_INLINE Doubles Sinc(Floats u, Longs* sure) {
     const Doubles ud = __builtin_convertvector(u, Doubles);
     // pi u: the sum of three exact products, rounded once to double (within
     // 2^-52); its float is the extended product's float when it lies more than

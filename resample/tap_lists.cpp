@@ -32,6 +32,20 @@ std::uint64_t NewId() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+// floor(v) and ceil(v) as whole numbers. Truncating to an integer is one
+// instruction, where the runtime's long double floor and ceil switch the x87
+// rounding mode each time; the result is the same wherever the integer holds v.
+std::int64_t Floor(ext v) {
+    if (!(std::fabs(v) < 0x1p62L)) return static_cast<std::int64_t>(std::floor(v));
+    const auto t = static_cast<std::int64_t>(v);  // towards zero
+    return static_cast<ext>(t) > v ? t - 1 : t;
+}
+std::int64_t Ceil(ext v) {
+    if (!(std::fabs(v) < 0x1p62L)) return static_cast<std::int64_t>(std::ceil(v));
+    const auto t = static_cast<std::int64_t>(v);
+    return static_cast<ext>(t) < v ? t + 1 : t;
+}
+
 }  // namespace
 
 TapLists::TapLists(int lists, int capacity)
@@ -102,8 +116,8 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     xs.reserve(lefts.size() * static_cast<std::size_t>(capacity + 2));
     for (int i = 0; i < destinationExtent; ++i) {
         const float centre = single(ext(i) / factor);
-        const auto left = static_cast<std::int64_t>(std::floor(ext{centre} - radius));
-        const auto right = static_cast<std::int64_t>(std::ceil(ext{centre} + radius));
+        const std::int64_t left = Floor(ext{centre} - radius);
+        const std::int64_t right = Ceil(ext{centre} + radius);
         lefts[i] = left;
         spans[i] = static_cast<std::int32_t>(right - left + 1);
         for (std::int64_t j = left; j <= right; ++j)
