@@ -178,15 +178,12 @@ constexpr int kAvx2Chains = 12;
 // (GCC 12 warns about its own AVX-512 header: the undefined vectors it returns.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-template <bool Lookup>
-__attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds, float seed) {
-    __m512 acc[kAvx512Chains];
+// Each chain starts at its own value; the sum of every lane of every chain is
+// returned, so no round can be dropped.
+__attribute__((target("avx512f"))) inline void Seed(__m512 (&acc)[kAvx512Chains], float seed) {
     for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
-    const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
-    const __m512i rotate = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0);
-    for (long n = 0; n < rounds; ++n)
-        for (int c = 0; c < kAvx512Chains; ++c)
-            acc[c] = _mm512_fmadd_ps(Lookup ? _mm512_permutexvar_ps(rotate, acc[c]) : acc[c], m, a);
+}
+__attribute__((target("avx512f"))) inline float SumOfLanes(const __m512 (&acc)[kAvx512Chains]) {
     alignas(64) float lanes[16];
     float sum = 0;
     for (int c = 0; c < kAvx512Chains; ++c) {
@@ -195,23 +192,29 @@ __attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds,
     }
     return sum;
 }
+
+template <bool Lookup>
+__attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds, float seed) {
+    __m512 acc[kAvx512Chains];
+    Seed(acc, seed);
+    const __m512 m = _mm512_set1_ps(0.999f), a = _mm512_set1_ps(0.5f);
+    const __m512i rotate = _mm512_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0);
+    for (long n = 0; n < rounds; ++n)
+        for (int c = 0; c < kAvx512Chains; ++c)
+            acc[c] = _mm512_fmadd_ps(Lookup ? _mm512_permutexvar_ps(rotate, acc[c]) : acc[c], m, a);
+    return SumOfLanes(acc);
+}
 // `rounds` clamps to 0..255 and roundings to whole numbers on each chain: what
 // each pass does to every value it makes.
 __attribute__((target("avx512f"), noinline)) float Avx512ClampChains(long rounds, float seed) {
     __m512 acc[kAvx512Chains];
-    for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
+    Seed(acc, seed);
     const __m512 low = _mm512_setzero_ps(), high = _mm512_set1_ps(255.0f);
     for (long n = 0; n < rounds; ++n)
         for (int c = 0; c < kAvx512Chains; ++c)
             acc[c] = _mm512_roundscale_ps(_mm512_min_ps(_mm512_max_ps(acc[c], low), high),
                                           _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-    alignas(64) float lanes[16];
-    float sum = 0;
-    for (int c = 0; c < kAvx512Chains; ++c) {
-        _mm512_store_ps(lanes, acc[c]);
-        for (float x : lanes) sum += x;
-    }
-    return sum;
+    return SumOfLanes(acc);
 }
 #pragma GCC diagnostic pop
 

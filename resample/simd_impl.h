@@ -172,6 +172,16 @@ inline void StripColumn(const StripPlan& plan, const float* tiles, int i, float*
     V::store(red, V::clampRound(a2));
 }
 
+// The sums of two neighbouring columns, clamped and rounded, to out (channel c of
+// column k at out + c * channelStride + k * lanes).
+inline void StoreColumnPair(const typename V::Reg (&a)[2][3], float* out,
+                            std::ptrdiff_t channelStride) {
+    constexpr int L = V::kLanes;
+    for (int k = 0; k < 2; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
+}
+
 // Two neighbouring columns at once, so twice as many sums are under way.
 inline void StripColumns2(const StripPlan& plan, const float* tiles, int i, float* out,
                           std::ptrdiff_t channelStride) {
@@ -198,9 +208,7 @@ inline void StripColumns2(const StripPlan& plan, const float* tiles, int i, floa
     }
     for (int u = t; u < n0; ++u) tap(a[0], tiles + o0[u], w0[u]);
     for (int u = t; u < n1; ++u) tap(a[1], tiles + o1[u], w1[u]);
-    for (int k = 0; k < 2; ++k)
-        for (int ch = 0; ch < 3; ++ch)
-            V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
+    StoreColumnPair(a, out, channelStride);
 }
 
 // A pair of columns that share their samples (see StripPlan): each sample's
@@ -225,9 +233,7 @@ inline void StripPair(const StripPlan& plan, const float* tiles, int q, float* o
         a[1][1] = V::fmadd(v1, w1, a[1][1]);
         a[1][2] = V::fmadd(v2, w1, a[1][2]);
     }
-    for (int k = 0; k < 2; ++k)
-        for (int ch = 0; ch < 3; ++ch)
-            V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
+    StoreColumnPair(a, out, channelStride);
 }
 
 void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
