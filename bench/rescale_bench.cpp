@@ -170,16 +170,11 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
 constexpr int kAvx512Chains = 16;
 constexpr int kAvx2Chains = 12;
 
-// `rounds` multiply-adds on each chain. acc * m + a stays near a / (1 - m), so
-// no value overflows or becomes subnormal; the sum returned depends on every
-// round, so the loop cannot be dropped. With Lookup, each chain's lanes are
-// rotated by a permute before every multiply-add: the lookup and the multiply-add
-// of one horizontal tap.
 // (GCC 12 warns about its own AVX-512 header: the undefined vectors it returns.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-// Each chain starts at its own value; the sum of every lane of every chain is
-// returned, so no round can be dropped.
+// Each chain starts at its own value; the chains return the sum of every lane of
+// every chain, which depends on every round, so no loop can be dropped.
 __attribute__((target("avx512f"))) inline void Seed(__m512 (&acc)[kAvx512Chains], float seed) {
     for (int c = 0; c < kAvx512Chains; ++c) acc[c] = _mm512_set1_ps(seed + static_cast<float>(c));
 }
@@ -193,6 +188,10 @@ __attribute__((target("avx512f"))) inline float SumOfLanes(const __m512 (&acc)[k
     return sum;
 }
 
+// `rounds` multiply-adds on each chain. acc * m + a stays near a / (1 - m), so
+// no value overflows or becomes subnormal. With Lookup, each chain's lanes are
+// rotated by a permute before every multiply-add: the lookup and the multiply-add
+// of one horizontal tap.
 template <bool Lookup>
 __attribute__((target("avx512f,fma"), noinline)) float Avx512Chains(long rounds, float seed) {
     __m512 acc[kAvx512Chains];
