@@ -198,19 +198,17 @@ void Lanczos3Kernels(const float* x, float* out, int n) {
         return;
     }
     // Only the arguments inside the support go to the vectors; the kernel is 0
-    // outside it (and for not-a-number).
-    std::vector<float> inside;
-    std::vector<int> at;
-    inside.reserve(n), at.reserve(n);
+    // outside it (and for not-a-number). Without branches: which lie inside
+    // follows no pattern the processor could predict.
+    std::vector<float> inside(n);
+    std::vector<int> at(n);
+    int m = 0;
     for (int i = 0; i < n; ++i) {
-        if (std::fabs(x[i]) < 3.0f) {
-            inside.push_back(x[i]);
-            at.push_back(i);
-        } else {
-            out[i] = 0.0f;
-        }
+        inside[m] = x[i];
+        at[m] = i;
+        out[i] = 0.0f;
+        m += std::fabs(x[i]) < 3.0f;
     }
-    const int m = static_cast<int>(inside.size());
     std::vector<float> values(m);
     batch(inside.data(), values.data(), m);
     for (int k = 0; k < m; ++k) out[at[k]] = values[k];

@@ -6,6 +6,9 @@
 // rest are left to that kernel.
 #include <cstdint>
 #include <cstring>
+#if VISTREL_BATCH_LANES == 8
+#include <immintrin.h>
+#endif
 
 #include "resample/filters.h"
 
@@ -16,7 +19,6 @@ constexpr int N = VISTREL_BATCH_LANES;
 using Doubles = double __attribute__((vector_size(8 * N)));
 using Floats = float __attribute__((vector_size(4 * N)));
 using Longs = std::int64_t __attribute__((vector_size(8 * N)));
-using Ints = std::uint32_t __attribute__((vector_size(4 * N)));
 
 // pi rounded to 64 bits (the extended constant the kernels multiply by), in three
 // parts whose products with any float are exact doubles.
@@ -32,20 +34,27 @@ VISTREL_BATCH_INLINE Doubles Abs(Doubles v) {
     return v < 0 ? -v : v;
 }
 
-// Whether v lies more than `margin` inside the rounding interval of its float f
-// (between the two midpoints of f and its neighbours, exact in double).
-VISTREL_BATCH_INLINE Longs RoundsSurely(Doubles v, Floats f, Doubles margin) {
-    Ints bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    Ints upBits = bits + 1, downBits = bits - 1;
-    Floats up, down;
-    std::memcpy(&up, &upBits, sizeof up);
-    std::memcpy(&down, &downBits, sizeof down);
-    const Doubles fd = __builtin_convertvector(f, Doubles);
-    const Doubles m1 = (fd + __builtin_convertvector(up, Doubles)) * 0.5;
-    const Doubles m2 = (fd + __builtin_convertvector(down, Doubles)) * 0.5;
-    const Doubles lo = m1 < m2 ? m1 : m2, hi = m1 < m2 ? m2 : m1;
-    return (v - margin > lo) & (v + margin < hi);
+// Widening and narrowing conversions. GCC widens eight floats in two halves and
+// joins them; AVX-512 does it in one instruction.
+#if VISTREL_BATCH_LANES == 8
+VISTREL_BATCH_INLINE Doubles ToDoubles(Floats f) {
+    return reinterpret_cast<Doubles>(_mm512_cvtps_pd(reinterpret_cast<__m256>(f)));
+}
+#else
+VISTREL_BATCH_INLINE Doubles ToDoubles(Floats f) {
+    return __builtin_convertvector(f, Doubles);
+}
+#endif
+VISTREL_BATCH_INLINE Floats ToFloats(Doubles d) {
+    return __builtin_convertvector(d, Floats);
+}
+
+// The float of v, marked sure only where every value within `margin` of v rounds
+// to it too. Rounding is monotone, so it is enough that both ends do.
+VISTREL_BATCH_INLINE Floats SureFloat(Doubles v, Doubles margin, Longs* sure) {
+    const Floats low = ToFloats(v - margin), high = ToFloats(v + margin);
+    *sure &= ToDoubles(low) == ToDoubles(high);
+    return low;
 }
 
 // sin(p) for |p| <= 11 within 2^-44 of itself: exact reduction by three parts of
@@ -77,22 +86,20 @@ VISTREL_BATCH_INLINE Doubles Sine(Doubles p) {
 
 // NormalizedSinc of u; `sure` marks the lanes whose value is certain.
 VISTREL_BATCH_INLINE Doubles Sinc(Floats u, Longs* sure) {
-    const Doubles ud = __builtin_convertvector(u, Doubles);
+    const Doubles ud = ToDoubles(u);
     // pi u: the sum of three exact products, rounded once to double (within
-    // 2^-52); its float is the extended product's float when it lies more than
-    // 2^-45 inside that float's rounding interval.
+    // 2^-52); its float is the extended product's float when every value within
+    // 2^-45 of it has that float.
     const Doubles s = ud * kPiHigh + (ud * kPiMiddle + ud * kPiLow);
-    const Floats pf = __builtin_convertvector(s, Floats);
-    Longs ok = RoundsSurely(s, pf, Abs(s) * 0x1p-45);
-    const Doubles p = __builtin_convertvector(pf, Doubles);
+    Longs ok = ~Longs{};
+    const Doubles p = ToDoubles(SureFloat(s, Abs(s) * 0x1p-45, &ok));
     ok &= Abs(p) <= 11.0;
     const Doubles q = Sine(p) / p;
-    const Floats f = __builtin_convertvector(q, Floats);
-    const Doubles fd = __builtin_convertvector(f, Doubles);
-    ok &= RoundsSurely(q, f, Abs(q) * 0x1p-40) & (fd != 0);
+    const Doubles f = ToDoubles(SureFloat(q, Abs(q) * 0x1p-40, &ok));
+    ok &= f != 0;
     const Longs zero = ud == 0;  // sinc 0 = 1
     *sure = ok | zero;
-    return zero ? Doubles{} + 1.0 : fd;
+    return zero ? Doubles{} + 1.0 : f;
 }
 
 }  // namespace
@@ -103,16 +110,16 @@ void VISTREL_BATCH_NAME(const float* x, float* out, int n) {
         Floats v;
         std::memcpy(&v, x + i, sizeof v);
         const Floats a = v < 0 ? -v : v;
-        const Doubles ad = __builtin_convertvector(a, Doubles);
+        const Doubles ad = ToDoubles(a);
         const Longs inside = ad < 3.0;  // false for a not-a-number too
         // a / 3 is exact or far from every midpoint between floats: rounding it to
         // double first changes nothing.
-        const Floats third = __builtin_convertvector(ad / 3.0, Floats);
+        const Floats third = ToFloats(ad / 3.0);
         Longs sure1, sure2;
         const Doubles s1 = Sinc(a, &sure1);
         const Doubles s2 = Sinc(third, &sure2);
         const Doubles product = inside ? s2 * s1 : Doubles{};
-        const Floats w = __builtin_convertvector(product, Floats);
+        const Floats w = ToFloats(product);
         std::memcpy(out + i, &w, sizeof w);
         // Lanes inside the support whose value is not certain: one at a time.
         const Longs unsure = inside & ~(sure1 & sure2);
