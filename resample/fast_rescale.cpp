@@ -64,8 +64,8 @@ struct HorizontalPlan {
     LineVector<std::int32_t> indices;
     LineVector<float> weights;
     std::vector<std::int32_t> first, reach;
-    std::vector<std::int32_t> pairFirst, pairLength, pairOffsets;
-    std::vector<float> pairWeights;
+    std::vector<std::int32_t> sharedFirst, sharedLength, sharedOffsets;
+    std::vector<float> sharedWeights;
     std::vector<int> scalarColumns;
     simd::HorizontalPlan rows{};
     simd::StripPlan stripPlan{};
@@ -89,38 +89,43 @@ struct HorizontalPlan {
         return lists.Count(i) > 0;
     }
 
-    // Neighbouring columns whose taps ascend share each sample they both read;
-    // where one has no tap on a sample it adds it with weight 0, which changes
-    // no sum. Worth it only while the two overlap.
-    void BuildPairs(const TapLists& lists, int ring) {
-        pairFirst.clear(), pairLength.clear(), pairOffsets.clear(), pairWeights.clear();
-        for (int i = 0; i + 1 < lists.Size(); i += 2) {
-            pairFirst.push_back(static_cast<std::int32_t>(pairOffsets.size()));
-            const int n0 = lists.Count(i), n1 = lists.Count(i + 1);
-            if (!Ascends(lists, i) || !Ascends(lists, i + 1)) {
-                pairLength.push_back(-1);
+    // Neighbouring columns whose taps ascend share each sample they read; where
+    // one has no tap on a sample it adds it with weight 0, which changes no sum.
+    // Worth it only while they overlap.
+    void BuildShared(const TapLists& lists, int ring) {
+        const int g = simd::SharedColumns(lanes);
+        sharedFirst.clear(), sharedLength.clear(), sharedOffsets.clear(), sharedWeights.clear();
+        for (int i = 0; i + g <= lists.Size(); i += g) {
+            sharedFirst.push_back(static_cast<std::int32_t>(sharedOffsets.size()));
+            int lo = 0, hi = 0, taps = 0;
+            bool ascend = true;
+            for (int k = 0; k < g && ascend; ++k) {
+                ascend = Ascends(lists, i + k);
+                if (!ascend) break;
+                const int n = lists.Count(i + k);
+                const int first = lists.List(i + k)[0].SourceIndex;
+                const int last = lists.List(i + k)[n - 1].SourceIndex;
+                lo = k == 0 ? first : std::min(lo, first);
+                hi = k == 0 ? last : std::max(hi, last);
+                taps += n;
+            }
+            if (!ascend || hi - lo + 1 >= taps) {
+                sharedLength.push_back(-1);
                 continue;
             }
-            const int lo = std::min(lists.List(i)[0].SourceIndex, lists.List(i + 1)[0].SourceIndex);
-            const int hi =
-                std::max(lists.List(i)[n0 - 1].SourceIndex, lists.List(i + 1)[n1 - 1].SourceIndex);
-            if (hi - lo + 1 >= n0 + n1) {
-                pairLength.push_back(-1);
-                continue;
-            }
-            pairLength.push_back(hi - lo + 1);
-            const std::size_t at = pairOffsets.size();
-            for (int j = lo; j <= hi; ++j) pairOffsets.push_back(3 * lanes * (j % ring));
-            pairWeights.resize(2 * pairOffsets.size(), 0.0f);
-            for (int k = 0; k < 2; ++k)
+            sharedLength.push_back(hi - lo + 1);
+            const std::size_t at = sharedOffsets.size();
+            for (int j = lo; j <= hi; ++j) sharedOffsets.push_back(3 * lanes * (j % ring));
+            sharedWeights.resize(g * sharedOffsets.size(), 0.0f);
+            for (int k = 0; k < g; ++k)
                 for (int t = 0; t < lists.Count(i + k); ++t) {
                     const Tap& tap = lists.List(i + k)[t];
-                    pairWeights[2 * (at + tap.SourceIndex - lo) + k] = tap.Weight;
+                    sharedWeights[g * (at + tap.SourceIndex - lo) + k] = tap.Weight;
                 }
         }
-        // Never empty, so the plan's pointers are valid with no pairs at all.
-        pairFirst.push_back(static_cast<std::int32_t>(pairOffsets.size()));
-        pairLength.push_back(-1);
+        // Never empty, so the plan's pointers are valid with no groups at all.
+        sharedFirst.push_back(static_cast<std::int32_t>(sharedOffsets.size()));
+        sharedLength.push_back(-1);
     }
 
     void Build(const TapLists& lists, int laneCount) {
@@ -191,11 +196,17 @@ struct HorizontalPlan {
                 }
             }
             first.push_back(static_cast<std::int32_t>(indices.size()));
-            BuildPairs(lists, ring);
-            stripPlan = {columns,           first.data(),      indices.data(),
-                         weights.data(),    reach.data(),      ring,
-                         pairFirst.data(),  pairLength.data(), pairOffsets.data(),
-                         pairWeights.data()};
+            BuildShared(lists, ring);
+            stripPlan = {columns,
+                         first.data(),
+                         indices.data(),
+                         weights.data(),
+                         reach.data(),
+                         ring,
+                         sharedFirst.data(),
+                         sharedLength.data(),
+                         sharedOffsets.data(),
+                         sharedWeights.data()};
         } else {
             rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};

@@ -172,12 +172,13 @@ inline void StripColumn(const StripPlan& plan, const float* tiles, int i, float*
     V::store(red, V::clampRound(a2));
 }
 
-// The sums of two neighbouring columns, clamped and rounded, to out (channel c of
+// The sums of G neighbouring columns, clamped and rounded, to out (channel c of
 // column k at out + c * channelStride + k * lanes).
-inline void StoreColumnPair(const typename V::Reg (&a)[2][3], float* out,
-                            std::ptrdiff_t channelStride) {
+template <int G>
+inline void StoreColumns(const typename V::Reg (&a)[G][3], float* out,
+                         std::ptrdiff_t channelStride) {
     constexpr int L = V::kLanes;
-    for (int k = 0; k < 2; ++k)
+    for (int k = 0; k < G; ++k)
         for (int ch = 0; ch < 3; ++ch)
             V::store(out + ch * channelStride + k * L, V::clampRound(a[k][ch]));
 }
@@ -208,32 +209,32 @@ inline void StripColumns2(const StripPlan& plan, const float* tiles, int i, floa
     }
     for (int u = t; u < n0; ++u) tap(a[0], tiles + o0[u], w0[u]);
     for (int u = t; u < n1; ++u) tap(a[1], tiles + o1[u], w1[u]);
-    StoreColumnPair(a, out, channelStride);
+    StoreColumns<2>(a, out, channelStride);
 }
 
-// A pair of columns that share their samples (see StripPlan): each sample's
-// three vectors are loaded once and added into both sums, which still take
-// their taps in order.
-inline void StripPair(const StripPlan& plan, const float* tiles, int q, float* out,
-                      std::ptrdiff_t channelStride) {
+// G neighbouring columns that share their samples (see StripPlan): each
+// sample's three vectors are loaded once and added into every column's sums,
+// which still take their taps in order.
+template <int G>
+inline void StripShared(const StripPlan& plan, const float* tiles, int q, float* out,
+                        std::ptrdiff_t channelStride) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
-    Reg a[2][3];
-    for (int k = 0; k < 2; ++k) a[k][0] = a[k][1] = a[k][2] = V::zero();
-    const std::int32_t* offsets = plan.pairOffsets + plan.pairFirst[q];
-    const float* w = plan.pairWeights + 2 * plan.pairFirst[q];
-    for (int u = 0; u < plan.pairLength[q]; ++u) {
+    Reg a[G][3];
+    for (int k = 0; k < G; ++k) a[k][0] = a[k][1] = a[k][2] = V::zero();
+    const std::int32_t* offsets = plan.sharedOffsets + plan.sharedFirst[q];
+    const float* w = plan.sharedWeights + G * plan.sharedFirst[q];
+    for (int u = 0; u < plan.sharedLength[q]; ++u, w += G) {
         const float* s = tiles + offsets[u];
         const Reg v0 = V::load(s), v1 = V::load(s + L), v2 = V::load(s + 2 * L);
-        const Reg w0 = V::set1(w[2 * u]), w1 = V::set1(w[2 * u + 1]);
-        a[0][0] = V::fmadd(v0, w0, a[0][0]);
-        a[0][1] = V::fmadd(v1, w0, a[0][1]);
-        a[0][2] = V::fmadd(v2, w0, a[0][2]);
-        a[1][0] = V::fmadd(v0, w1, a[1][0]);
-        a[1][1] = V::fmadd(v1, w1, a[1][1]);
-        a[1][2] = V::fmadd(v2, w1, a[1][2]);
+        for (int k = 0; k < G; ++k) {
+            const Reg wk = V::set1(w[k]);
+            a[k][0] = V::fmadd(v0, wk, a[k][0]);
+            a[k][1] = V::fmadd(v1, wk, a[k][1]);
+            a[k][2] = V::fmadd(v2, wk, a[k][2]);
+        }
     }
-    StoreColumnPair(a, out, channelStride);
+    StoreColumns<G>(a, out, channelStride);
 }
 
 void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
@@ -248,13 +249,18 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
         for (; loaded < plan.reach[b]; loaded += L)
             LoadTile(rows, loaded, width, tiles + 3 * L * (loaded % plan.ringPixels));
         const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
+        constexpr int G = SharedColumns(L);
+        static_assert(G % 2 == 0, "groups that share no samples fall back to pairs");
         int k = 0;
-        for (; k + 2 <= n; k += 2) {
-            if (plan.pairLength[(i0 + k) / 2] >= 0)
-                StripPair(plan, tiles, (i0 + k) / 2, &block[0][k][0], L * L);
-            else
-                StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
+        for (; k + G <= n; k += G) {
+            if (plan.sharedLength[(i0 + k) / G] >= 0) {
+                StripShared<G>(plan, tiles, (i0 + k) / G, &block[0][k][0], L * L);
+            } else {
+                for (int c = k; c < k + G; c += 2)
+                    StripColumns2(plan, tiles, i0 + c, &block[0][c][0], L * L);
+            }
         }
+        for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
         if (k < n) StripColumn(plan, tiles, i0 + k, block[0][k], block[1][k], block[2][k]);
         for (k = n; k < L; ++k)
             for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());

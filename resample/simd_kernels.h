@@ -46,15 +46,23 @@ struct StripPlan {
     const float* weights;
     const std::int32_t* reach;
     int ringPixels;
-    // Columns 2q and 2q + 1 whose taps both ascend read each sample once for
-    // both: pairLength[q] samples from pairFirst[q] on, with pairOffsets[u] as in
-    // offsets and weights pairWeights[2u] and [2u + 1] (0 where a column has no
-    // tap on that sample). pairLength[q] < 0 for the other pairs.
-    const std::int32_t* pairFirst;
-    const std::int32_t* pairLength;
-    const std::int32_t* pairOffsets;
-    const float* pairWeights;
+    // The G = SharedColumns(lanes) columns Gq .. Gq + G - 1, when all their taps
+    // ascend, read each sample once for all of them: sharedLength[q] samples from
+    // sharedFirst[q] on, with sharedOffsets[u] as in offsets and weights
+    // sharedWeights[Gu + k] for column Gq + k (0 where it has no tap on that
+    // sample). sharedLength[q] < 0 for the other groups.
+    const std::int32_t* sharedFirst;
+    const std::int32_t* sharedLength;
+    const std::int32_t* sharedOffsets;
+    const float* sharedWeights;
 };
+
+// How many neighbouring columns the strip kernel sums over shared samples: each
+// sum is a chain of dependent multiply-adds, and the more columns share a sample
+// the more chains are under way per load. Sixteen registers hold two columns'.
+constexpr int SharedColumns(int lanes) {
+    return lanes >= 16 ? 4 : 2;
+}
 
 struct Kernels {
     const char* name;
