@@ -42,6 +42,19 @@ struct V {
                              -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
         return _mm256_castsi256_ps(_mm256_shuffle_epi8(spread, bytes));
     }
+    // Exactly 24 bytes as they lie -> lanes 0..5, four bytes each; lanes 6 and 7 zero.
+    static Reg loadBytes(const std::uint8_t* p) {
+        return _mm256_castsi256_ps(_mm256_maskload_epi32(
+            reinterpret_cast<const int*>(p), _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
+    }
+    // Byte Q of each lane, as a float.
+    template <int Q>
+    static Reg byteAsFloat(Reg v) {
+        __m256i d = _mm256_castps_si256(v);
+        if constexpr (Q > 0) d = _mm256_srli_epi32(d, 8 * Q);
+        if constexpr (Q < 3) d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
+        return _mm256_cvtepi32_ps(d);
+    }
     // Lanes of loadPixels -> the three channels as floats.
     static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
         const __m256i p = _mm256_castps_si256(pixels);

@@ -35,6 +35,18 @@ struct V {
             _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
         return _mm512_castsi512_ps(_mm512_shuffle_epi8(spread, bytes));
     }
+    // Exactly 48 bytes as they lie -> lanes 0..11, four bytes each; lanes 12..15 zero.
+    static Reg loadBytes(const std::uint8_t* p) {
+        return _mm512_castsi512_ps(_mm512_maskz_loadu_epi32(0x0FFF, p));
+    }
+    // Byte Q of each lane, as a float.
+    template <int Q>
+    static Reg byteAsFloat(Reg v) {
+        __m512i d = _mm512_castps_si512(v);
+        if constexpr (Q > 0) d = _mm512_srli_epi32(d, 8 * Q);
+        if constexpr (Q < 3) d = _mm512_and_si512(d, _mm512_set1_epi32(0xFF));
+        return _mm512_cvtepi32_ps(d);
+    }
     // Lanes of loadPixels -> the three channels as floats.
     static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
         const __m512i p = _mm512_castps_si512(pixels);

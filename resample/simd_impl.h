@@ -1,7 +1,7 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
-//   loadPixels, splitPixels, transpose, storePixels.
+//   loadPixels, splitPixels, loadBytes, byteAsFloat<Q>, transpose, storePixels.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -135,22 +135,25 @@ inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* 
     Reg p[L];
     const int left = width - x0;
     if (left >= L) {
-        for (int r = 0; r < L; ++r) p[r] = V::loadPixels(rows[r] + 3 * x0);
+        for (int r = 0; r < L; ++r) p[r] = V::loadBytes(rows[r] + 3 * x0);
     } else {
         // The row ends inside the tile: read no byte past it.
         alignas(64) std::uint8_t tail[3 * L];
         for (int r = 0; r < L; ++r) {
             for (int b = 0; b < 3 * L; ++b) tail[b] = b < 3 * left ? rows[r][3 * x0 + b] : 0;
-            p[r] = V::loadPixels(tail);
+            p[r] = V::loadBytes(tail);
         }
     }
+    // The bytes are transposed as they lie, four at a time: p[j] then holds bytes
+    // 4j .. 4j + 3 of every row, and byte 3k + c (pixel k, channel c) belongs at
+    // tile + L * (3k + c). Pixels are not gathered into lanes first: that would
+    // take two more permutes a row.
     V::transpose(p);
-    for (int k = 0; k < L; ++k) {
-        Reg b, g, r;
-        V::splitPixels(p[k], &b, &g, &r);
-        V::store(tile + 3 * L * k, b);
-        V::store(tile + 3 * L * k + L, g);
-        V::store(tile + 3 * L * k + 2 * L, r);
+    for (int j = 0; j < 3 * L / 4; ++j) {
+        V::store(tile + L * (4 * j), V::template byteAsFloat<0>(p[j]));
+        V::store(tile + L * (4 * j + 1), V::template byteAsFloat<1>(p[j]));
+        V::store(tile + L * (4 * j + 2), V::template byteAsFloat<2>(p[j]));
+        V::store(tile + L * (4 * j + 3), V::template byteAsFloat<3>(p[j]));
     }
 }
 
