@@ -4,11 +4,9 @@
 // set; no multiply and add is ever fused (the project compiles with contraction
 // off). Each value is checked to round as the one-at-a-time kernel's does; the
 // rest are left to that kernel.
+#include <immintrin.h>
 #include <cstdint>
 #include <cstring>
-#if VISTREL_BATCH_LANES == 8
-#include <immintrin.h>
-#endif
 
 #include "resample/filters.h"
 
@@ -102,30 +100,61 @@ VISTREL_BATCH_INLINE Doubles Sinc(Floats u, Longs* sure) {
     return zero ? Doubles{} + 1.0 : f;
 }
 
+// The kernel values of the N floats at x, to out; unsure[k] set for the lanes
+// inside the support whose value is not certain.
+VISTREL_BATCH_INLINE void KernelValues(const float* x, float* out, Longs* unsure) {
+    Floats v;
+    std::memcpy(&v, x, sizeof v);
+    const Floats a = v < 0 ? -v : v;
+    const Doubles ad = ToDoubles(a);
+    const Longs inside = ad < 3.0;  // false for a not-a-number too
+    // a / 3 is exact or far from every midpoint between floats: rounding it to
+    // double first changes nothing.
+    const Floats third = ToFloats(ad / 3.0);
+    Longs sure1, sure2;
+    const Doubles s1 = Sinc(a, &sure1);
+    const Doubles s2 = Sinc(third, &sure2);
+    const Doubles product = inside ? s2 * s1 : Doubles{};
+    const Floats w = ToFloats(product);
+    std::memcpy(out, &w, sizeof w);
+    *unsure = inside & ~(sure1 & sure2);
+}
+
+// Bit k set where lane k of m is.
+VISTREL_BATCH_INLINE unsigned LaneBits(Longs m) {
+#if VISTREL_BATCH_LANES == 8
+    const __m512i v = reinterpret_cast<__m512i>(m);
+    return _mm512_test_epi64_mask(v, v);
+#else
+    return static_cast<unsigned>(_mm256_movemask_pd(reinterpret_cast<__m256d>(m)));
+#endif
+}
+
+// Fills out[i .. i + count * N - 1], then the lanes whose value is not certain
+// one at a time.
+template <int Count>
+VISTREL_BATCH_INLINE void Vectors(const float* x, float* out, int i) {
+    unsigned bits = 0;
+    for (int v = 0; v < Count; ++v) {
+        Longs unsure;
+        KernelValues(x + i + v * N, out + i + v * N, &unsure);
+        bits |= LaneBits(unsure) << (v * N);
+    }
+    for (; bits; bits &= bits - 1) {
+        const int k = i + __builtin_ctz(bits);
+        out[k] = Lanczos3Kernel(x[k]);
+    }
+}
+
 }  // namespace
 
 void VISTREL_BATCH_NAME(const float* x, float* out, int n) {
+    // Each value is one long chain of dependent steps; with 32 registers two
+    // vectors side by side keep the processor busy, with 16 they only spill.
+    constexpr int kAtOnce = N == 8 ? 2 : 1;
     int i = 0;
-    for (; i + N <= n; i += N) {
-        Floats v;
-        std::memcpy(&v, x + i, sizeof v);
-        const Floats a = v < 0 ? -v : v;
-        const Doubles ad = ToDoubles(a);
-        const Longs inside = ad < 3.0;  // false for a not-a-number too
-        // a / 3 is exact or far from every midpoint between floats: rounding it to
-        // double first changes nothing.
-        const Floats third = ToFloats(ad / 3.0);
-        Longs sure1, sure2;
-        const Doubles s1 = Sinc(a, &sure1);
-        const Doubles s2 = Sinc(third, &sure2);
-        const Doubles product = inside ? s2 * s1 : Doubles{};
-        const Floats w = ToFloats(product);
-        std::memcpy(out + i, &w, sizeof w);
-        // Lanes inside the support whose value is not certain: one at a time.
-        const Longs unsure = inside & ~(sure1 & sure2);
-        for (int k = 0; k < N; ++k)
-            if (unsure[k]) out[i + k] = Lanczos3Kernel(x[i + k]);
-    }
+    for (; i + kAtOnce * N <= n; i += kAtOnce * N) Vectors<kAtOnce>(x, out, i);
+    for (; i + N <= n; i += N) Vectors<1>(x, out, i);
     for (; i < n; ++i) out[i] = Lanczos3Kernel(x[i]);
 }
 
