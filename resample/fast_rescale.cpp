@@ -99,7 +99,7 @@ struct HorizontalPlan {
             sharedFirst.push_back(static_cast<std::int32_t>(sharedOffsets.size()));
             int lo = 0, hi = 0, taps = 0;
             bool ascend = true;
-            for (int k = 0; k < g && ascend; ++k) {
+            for (int k = 0; k < g; ++k) {
                 ascend = Ascends(lists, i + k);
                 if (!ascend) break;
                 const int n = lists.Count(i + k);

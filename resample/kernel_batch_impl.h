@@ -1,9 +1,9 @@
 // Lanczos3 kernel values a vector at a time, included once by each instruction-set
 // translation unit with VISTREL_BATCH_NAME (the function) and VISTREL_BATCH_LANES
 // set. Plain GCC vector arithmetic, which the compiler maps to that instruction
-// set; no multiply and add is ever fused (the project compiles with contraction
-// off). Each value is checked to round as the one-at-a-time kernel's does; the
-// rest are left to that kernel.
+// set, and an intrinsic where GCC's own code is slow; no multiply and add is ever
+// fused (the project compiles with contraction off). Each value is checked to
+// round as the one-at-a-time kernel's does; the rest are left to that kernel.
 #include <immintrin.h>
 #include <cstdint>
 #include <cstring>
@@ -130,7 +130,7 @@ VISTREL_BATCH_INLINE unsigned LaneBits(Longs m) {
 #endif
 }
 
-// Fills out[i .. i + count * N - 1], then the lanes whose value is not certain
+// Fills out[i .. i + Count * N - 1], then the lanes whose value is not certain
 // one at a time.
 template <int Count>
 VISTREL_BATCH_INLINE void Vectors(const float* x, float* out, int i) {

@@ -41,9 +41,7 @@ std::int64_t Floor(ext v) {
     return static_cast<ext>(t) > v ? t - 1 : t;
 }
 std::int64_t Ceil(ext v) {
-    if (!(std::fabs(v) < 0x1p62L)) return static_cast<std::int64_t>(std::ceil(v));
-    const auto t = static_cast<std::int64_t>(v);
-    return static_cast<ext>(t) < v ? t + 1 : t;
+    return -Floor(-v);
 }
 
 }  // namespace
