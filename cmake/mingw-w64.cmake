@@ -20,9 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static programs: no MinGW run-time DLLs to ship or to find at run time.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# ctest runs the test programs (and lists their tests) through wine. Debian's
+# ctest runs the test programs (and lists their tests) through wine, by way of
+# wine-run.sh, which starts a program again when wine failed to start it. Debian's
 # wine64 package keeps its loader out of PATH; the wine package adds a wrapper.
 find_program(VISTREL_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(VISTREL_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${VISTREL_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${VISTREL_WINE})
 endif()
