@@ -408,6 +408,18 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             }
             kernels.vertical(rows, weightRows, together, window, 3 * workPlane, outRows);
         } else {
+            // A folded list reads its rows out of order. They are made in ascending
+            // order first, so that each batch starts where the last one ended: a
+            // strip filters a whole vector of rows however few of them are new.
+            int lowest = sh, highest = -1;
+            for (int t = 0; t < count; ++t) {
+                lowest = std::min(lowest, taps[t].SourceIndex);
+                highest = std::max(highest, taps[t].SourceIndex);
+            }
+            for (int j = lowest; j <= highest; ++j)
+                if (std::any_of(taps, taps + count,
+                                [j](const Tap& tap) { return tap.SourceIndex == j; }))
+                    fetch(j, i);
             for (int t = 0; t < count; ++t) rows[t] = fetch(taps[t].SourceIndex, i);
             if (vertical.ExactInExtended(i)) {
                 for (int t = 0; t < count; ++t) weights[t] = taps[t].Weight;

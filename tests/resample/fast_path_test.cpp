@@ -90,6 +90,41 @@ TEST(FastRescale, MatchesReferenceOnRandomReductions) {
     EXPECT_GE(compared, 140);
 }
 
+// The strip kernel filters a whole vector of rows per call, however few of them
+// are new: a reduction should make each work row once, in full batches, though
+// the top rows' folded tap lists read their rows out of order.
+struct StripCalls {
+    static inline const simd::Kernels* real = nullptr;
+    static inline int calls = 0, rows = 0;
+    static void Count(const simd::StripPlan& plan, const std::uint8_t* const* in, int width,
+                      float* tiles, float* const* out, std::ptrdiff_t stride, int rowCount) {
+        ++calls, rows += rowCount;
+        real->strips(plan, in, width, tiles, out, stride, rowCount);
+    }
+};
+
+TEST(FastRescale, ReductionsFilterEachSourceRowOnce) {
+    const auto sets = KernelSetsOfThisProcessor();
+    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    std::mt19937 rng(3);
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    for (const simd::Kernels* k : sets)
+        for (const Case c : {Case{300, 200, 100, 67}, Case{300, 203, 75, 50}, Case{240, 97, 30, 12},
+                             Case{200, 150, 60, 150}}) {
+            simd::Kernels counting = *k;
+            counting.strips = StripCalls::Count;
+            StripCalls::real = k;
+            StripCalls::calls = StripCalls::rows = 0;
+            RunFast(testing::RandomImage(rng, c.sw, c.sh), c.dw, c.dh, FilterTable[kLanczos3Row],
+                    counting);
+            EXPECT_EQ(StripCalls::rows, c.sh) << k->name << " " << c.sw << "x" << c.sh;
+            EXPECT_EQ(StripCalls::calls, (c.sh + k->lanes - 1) / k->lanes)
+                << k->name << " " << c.sw << "x" << c.sh;
+        }
+}
+
 TEST(FastRescale, MatchesReferenceAtMagnifierSizes) {
     const auto sets = KernelSetsOfThisProcessor();
     if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
