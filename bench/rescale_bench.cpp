@@ -25,6 +25,8 @@
 // multiply-adds at the plain peak and `clamps` at the clamp rate give the
 // instruction floor, below which no path with these roundings can go here
 // (converting pixels and moving memory not counted).
+// SourceRead/warm and SourceRead/evicted read the source of e and f, and nothing
+// else: the part of those cases' time that is memory alone.
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
 // or run bench/compare.sh for the side-by-side table with Pillow and OpenCV.
 #include <benchmark/benchmark.h>
@@ -36,6 +38,7 @@
 #include <new>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
@@ -263,6 +266,29 @@ void Peak(benchmark::State& state, Isa isa) {
         benchmark::Counter::kIsRate);
 }
 
+// Every cache line of the 1920 x 1080 source of e and f read once: the least a
+// reduction of it spends on memory. Warm, it is read again call after call as
+// in the Rescale cases, and may stay in the last-level cache; evicted, a larger
+// buffer is swept first (not timed), so that it comes from main memory.
+void SourceRead(benchmark::State& state, bool evicted) {
+    const Bitmap source = Noise(1920, 1080);
+    std::vector<std::uint8_t> sweep(evicted ? std::size_t{64} << 20 : 0, 1);
+    for (auto _ : state) {
+        if (evicted) {
+            state.PauseTiming();
+            for (std::size_t i = 0; i < sweep.size(); i += 64) ++sweep[i];
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
+        unsigned sum = 0;
+        for (int r = 0; r < source.Height(); ++r) {
+            const std::uint8_t* row = source.ScanLine(r);
+            for (int x = 0; x < 3 * source.Width(); x += 64) sum += row[x];
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 #define CASE(name, sw, sh, dw, dh)                                                \
     BENCHMARK_CAPTURE(Rescale, name##_fast, sw, sh, dw, dh, Mode::Fast)           \
         ->Unit(benchmark::kMillisecond);                                          \
@@ -279,6 +305,9 @@ CASE(c_384x216_to_1920x1080, 384, 216, 1920, 1080);
 CASE(d_640x360_to_1920x1080, 640, 360, 1920, 1080);
 CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
+
+BENCHMARK_CAPTURE(SourceRead, warm, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SourceRead, evicted, true)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(Peak, avx512, Isa::Avx512)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Peak, avx512_lookup, Isa::Avx512Lookup)->Unit(benchmark::kMicrosecond);
