@@ -1,6 +1,6 @@
 // The About dialog.
 #pragma once
 
-#include "about/about_form.h"
+#include "about/about_dialog.h"
 #include "about/help_text.h"
-#include "about/url_label.h"
+#include "about/link_label.h"

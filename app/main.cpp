@@ -11,10 +11,10 @@
 
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
-#include "core/registry_store.h"
 #include "mag/mag.h"
 #include "platform/clipboard.h"
 #include "platform/screen_services.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ int main(int argc, char** argv) {
     auto stacking = vistrel::CreateWindowStacking();
     int result = 0;
     {
-        vistrel::TForm1 form({*screen, *store, *clipboard, *stacking});
+        vistrel::MagnifierWindow form({*screen, *store, *clipboard, *stacking});
         saveBeforeAnEarlyEnd = [&form] {
             try {
-                form.writeregistry();
+                form.SaveSettings();
             } catch (...) {  // said on standard error by the store; nothing to show it on
             }
         };
@@ -70,10 +70,10 @@ int main(int argc, char** argv) {
         std::atexit(SaveBeforeAnEarlyEnd);
         // A logout or kill ends the program as Esc does, and so does a session
         // manager's quit; a session manager's request to save is a save.
-        vistrel::QuitOnSignal quitOnSignal([&form] { form.Terminate(); });
+        vistrel::QuitOnSignal quitOnSignal([&form] { form.Quit(); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] {
             try {
-                form.writeregistry();
+                form.SaveSettings();
             } catch (...) {
             }
         });

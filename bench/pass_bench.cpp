@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "logic/pass_geometry.h"
 #include "mag/capture_pass.h"
-#include "mag/logic/pass_geometry.h"
 #include "platform/screen_services.h"
 
 namespace {
@@ -60,9 +60,9 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     const Point moved{pointer.x + 1, pointer.y};
     const PassGeometry g = ComputePassGeometry(pointer, w, h, code, display);
     MagnifierState magnifier;
-    magnifier.MagCode = code;
-    magnifier.InterpolateOn = interpolate;
-    magnifier.CursorOn = true;
+    magnifier.zoomCode = code;
+    magnifier.interpolate = interpolate;
+    magnifier.showCursor = true;
     CapturePass pass(*screen);  // the window's own pass, change detection included
     Bitmap source;
     bool there = false;

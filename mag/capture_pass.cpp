@@ -94,10 +94,11 @@ void CapturePass::ReleasePictures() {
 
 CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height,
                                             const MagnifierState& state) {
-    const PassGeometry g = Geometry(pointer, width, height, state.MagCode);
+    const PassGeometry g = Geometry(pointer, width, height, state.zoomCode);
     // The same pass over a screen area the display says is unchanged would draw
     // the same picture and read the same colour: it is skipped.
-    const Inputs inputs{pointer, width, height, state.MagCode, state.InterpolateOn, state.CursorOn};
+    const Inputs inputs{pointer,           width,           height, state.zoomCode,
+                        state.interpolate, state.showCursor};
     if (lastDrawn_ == inputs && screen_.Unchanged(g.SourceRect))
         return {RenderResult::Drawn, lastColour_, {}};
     lastDrawn_.reset();
@@ -114,13 +115,13 @@ CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height
 }
 
 Rect CapturePass::Zoom(int width, int height, const MagnifierState& state, Point tip) {
-    const ZoomInputs inputs{width, height, state.InterpolateOn, state.CursorOn,
-                            state.CursorOn ? tip : Point{}};
+    const ZoomInputs inputs{width, height, state.interpolate, state.showCursor,
+                            state.showCursor ? tip : Point{}};
     // The pointer moving over an area of one colour, or a screen redrawn the same,
     // gives the source already zoomed: the view would come out the same.
     if (zoomed_ == inputs && SamePixels(source_, zoomedSource_)) return {};
     next_.SetSize(width, height);
-    ZoomInto(source_, next_, state.InterpolateOn, state.CursorOn, tip);
+    ZoomInto(source_, next_, state.interpolate, state.showCursor, tip);
     // Only what differs from the picture shown is reported: repainting the rest
     // would change no pixel. The two are swapped, never copied.
     const Rect changed = zoomed_ ? DifferingRows(next_, view_) : Rect{0, 0, width, height};

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/bitmap.h"
-#include "mag/logic/magnifier_state.h"
+#include "logic/magnifier_state.h"
 #include "mag/view_renderer.h"
 #include "platform/screen_services.h"
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "mag/logic/design_scale.h"
+#include "logic/design_scale.h"
 
 namespace vistrel {
 

@@ -1,8 +1,8 @@
 // The magnifier window and its logic.
 #pragma once
 
-#include "mag/form1.h"
-#include "mag/logic/magnifier_state.h"
-#include "mag/logic/pass_geometry.h"
-#include "mag/logic/readout.h"
-#include "mag/logic/stretch.h"
+#include "logic/magnifier_state.h"
+#include "logic/pass_geometry.h"
+#include "logic/readout.h"
+#include "logic/stretch.h"
+#include "mag/magnifier_window.h"

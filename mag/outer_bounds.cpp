@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "mag/logic/settings.h"
+#include "settings/stored_values.h"
 
 namespace vistrel {
 

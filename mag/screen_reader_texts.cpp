@@ -10,32 +10,33 @@ void Describe(QWidget* w, const QString& name, const QString& description) {
 
 }  // namespace
 
-void DescribeForScreenReaders(QWidget* form, const Form1Ui& ui) {
+void DescribeForScreenReaders(QWidget* form, const MagnifierControls& ui) {
     Describe(form, QStringLiteral("Vistrel"), QStringLiteral("Screen magnifier"));
-    Describe(ui.Panel1, QStringLiteral("View"), QStringLiteral("Holds the zoomed view"));
-    Describe(ui.Image1, QStringLiteral("Zoomed view"),
+    Describe(ui.viewPanel, QStringLiteral("View"), QStringLiteral("Holds the zoomed view"));
+    Describe(ui.zoomView, QStringLiteral("Zoomed view"),
              QStringLiteral("The screen around the mouse pointer, enlarged"));
-    Describe(ui.Panel2, QStringLiteral("Controls"), QStringLiteral("Zoom, options and read-outs"));
-    Describe(ui.cbontop, QStringLiteral("Stay on top"),
+    Describe(ui.controlPanel, QStringLiteral("Controls"),
+             QStringLiteral("Zoom, options and read-outs"));
+    Describe(ui.stayOnTopBox, QStringLiteral("Stay on top"),
              QStringLiteral("Keeps this window above all others (S)"));
-    Describe(ui.cbinterpolate, QStringLiteral("Interpolate"),
+    Describe(ui.interpolateBox, QStringLiteral("Interpolate"),
              QStringLiteral("Smooths the zoomed view with a Lanczos-3 rescale (I)"));
-    Describe(ui.RadioGroup1, QStringLiteral("Zoom"), QStringLiteral("The zoom factor"));
+    Describe(ui.zoomGroup, QStringLiteral("Zoom"), QStringLiteral("The zoom factor"));
     for (std::size_t i = 0; i < kZoomTable.size(); ++i) {
         const std::string_view f = kZoomTable[i].factor;
         const QString factor = QString::fromUtf8(f.data(), qsizetype(f.size()));
-        Describe(ui.zoom[i], QStringLiteral("Zoom x%1").arg(factor),
+        Describe(ui.zoomButtons[i], QStringLiteral("Zoom x%1").arg(factor),
                  QStringLiteral("Magnifies %1 times").arg(factor));
     }
-    Describe(ui.Button1, QStringLiteral("About"),
+    Describe(ui.aboutButton, QStringLiteral("About"),
              QStringLiteral("About Vistrel and its help (F1)"));
-    Describe(ui.cursorcheckbox, QStringLiteral("Show cursor"),
+    Describe(ui.showCursorBox, QStringLiteral("Show cursor"),
              QStringLiteral("Draws a pointer marker into the zoomed view"));
-    Describe(ui.colpanel, QStringLiteral("Colour swatch"),
+    Describe(ui.colourSwatch, QStringLiteral("Colour swatch"),
              QStringLiteral("The colour of the pixel under the pointer"));
-    Describe(ui.rgblabel, QStringLiteral("Colour under the pointer"),
+    Describe(ui.colourReadout, QStringLiteral("Colour under the pointer"),
              QStringLiteral("Click to switch between RGB and hexadecimal"));
-    Describe(ui.xyLabel, QStringLiteral("Pointer position"),
+    Describe(ui.positionReadout, QStringLiteral("Pointer position"),
              QStringLiteral("The pointer's screen coordinates, x and y"));
 }
 

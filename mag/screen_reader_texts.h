@@ -3,10 +3,10 @@
 
 #include <QWidget>
 
-#include "mag/form1_ui.h"
+#include "mag/magnifier_controls.h"
 
 namespace vistrel {
 
-void DescribeForScreenReaders(QWidget* form, const Form1Ui& ui);
+void DescribeForScreenReaders(QWidget* form, const MagnifierControls& ui);
 
 }  // namespace vistrel

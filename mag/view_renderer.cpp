@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPolygon>
 
-#include "mag/logic/marker.h"
-#include "mag/logic/stretch.h"
+#include "logic/marker.h"
+#include "logic/stretch.h"
 #include "mag/view_widget.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"

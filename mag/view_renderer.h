@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/bitmap.h"
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
 #include "platform/screen_services.h"
 
 namespace vistrel {

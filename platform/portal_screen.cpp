@@ -4,8 +4,6 @@
 // monitor; what no monitor covers stays black.
 #include "platform/portal_screen.h"
 
-#include "platform/settings_section.h"
-
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
@@ -367,16 +365,6 @@ class PortalScreenImpl final : public PortalScreen {
 
 std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options) {
     return std::make_unique<PortalScreenImpl>(std::move(options));
-}
-
-// The token lives in a section of its own of the settings file, written as the
-// other settings are: all or nothing.
-std::string LoadStoredRestoreToken() {
-    return ReadSettingsValue("ScreenCast", "RestoreToken");
-}
-
-void StoreRestoreToken(const std::string& token) {
-    WriteSettingsValue("ScreenCast", "RestoreToken", token);
 }
 
 bool InWaylandSession() {

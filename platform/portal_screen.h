@@ -45,10 +45,6 @@ struct PortalOptions {
 // the event loop of the calling thread, which must have one.
 std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options);
 
-// The restore token in the program's settings file, section [ScreenCast].
-std::string LoadStoredRestoreToken();
-void StoreRestoreToken(const std::string& token);
-
 // WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
 bool InWaylandSession();
 

@@ -10,6 +10,7 @@
 
 #ifdef VISTREL_PORTAL
 #include "platform/portal_screen.h"
+#include "settings/screen_cast_token.h"
 #endif
 
 namespace vistrel {
@@ -33,8 +34,8 @@ std::unique_ptr<ScreenServices> CreateScreenServices() {
     // On Wayland neither X11 (even through XWayland) nor Qt can read the desktop.
     if (choice == "portal" || (choice.empty() && InWaylandSession())) {
         PortalOptions options;
-        options.restoreToken = LoadStoredRestoreToken();
-        options.tokenChanged = StoreRestoreToken;
+        options.restoreToken = LoadScreenCastToken();
+        options.tokenChanged = [](const std::string& token) { SaveScreenCastToken(token); };
         return CreatePortalScreenServices(std::move(options));
     }
 #endif

@@ -12,15 +12,15 @@ check() {  # folder, allowed include roots...
             echo "FAIL $file includes \"$include\""
             failed=1
         fi
-    done < <(grep -rHoP '#include "\K[^"]+' --include='*.h' --include='*.cpp' "$folder" |
-             grep -v "^$folder/logic/" -- 2>/dev/null || true)
+    done < <(grep -rHoP '#include "\K[^"]+' --include='*.h' --include='*.cpp' "$folder")
 }
 check core core
 check resample core resample
-check mag/logic core mag/logic
-check platform core platform
+check logic core logic
+check settings core logic settings
+check platform core settings platform
 check about core platform about
-check mag core resample mag platform about
+check mag core logic settings resample platform about mag
 check tools core resample tools
-check app core mag platform about app
+check app core settings platform mag app
 exit $failed

@@ -33,45 +33,46 @@ TEST(HelpText, ExactCharacters) {
 }
 
 TEST(AboutForm, Layout) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     EXPECT_EQ(about.windowTitle(), "About this program");
     EXPECT_EQ(about.size(), QSize(340, 283));
     EXPECT_EQ(about.minimumSize(), about.maximumSize()) << "fixed size";
-    EXPECT_EQ(about.OKButton->geometry(), QRect(205, 242, 92, 31));
-    EXPECT_EQ(about.Button1->geometry(), QRect(48, 240, 92, 31));
-    EXPECT_EQ(about.Button1->text(), "&Help");
-    EXPECT_EQ(about.Bevel1->geometry().left(), -12);
-    EXPECT_EQ(about.Bevel1->geometry().right(), 323);  // the line stops at x = 324
-    EXPECT_EQ(about.Bevel1->geometry().top(), 229);
-    EXPECT_EQ(about.Label2->geometry(), QRect(112, 36, 113, 16));
-    EXPECT_EQ(about.Label7->geometry(), QRect(40, 67, 257, 16));
-    EXPECT_EQ(about.Label5->text(), "- VISTREL -");
-    EXPECT_EQ(about.Label2->text(), "v1.2");
-    EXPECT_EQ(about.Label10->text(), "Software page:");
-    EXPECT_EQ(about.Label1->text(), "Philosophy page:");
-    EXPECT_EQ(about.Label11->text(), "Email:");
+    EXPECT_EQ(about.okButton->geometry(), QRect(205, 242, 92, 31));
+    EXPECT_EQ(about.helpButton->geometry(), QRect(48, 240, 92, 31));
+    EXPECT_EQ(about.helpButton->text(), "&Help");
+    EXPECT_EQ(about.separatorLine->geometry().left(), -12);
+    EXPECT_EQ(about.separatorLine->geometry().right(), 323);  // the line stops at x = 324
+    EXPECT_EQ(about.separatorLine->geometry().top(), 229);
+    EXPECT_EQ(about.versionLabel->geometry(), QRect(112, 36, 113, 16));
+    EXPECT_EQ(about.copyrightLabel->geometry(), QRect(40, 67, 257, 16));
+    EXPECT_EQ(about.titleLabel->text(), "- VISTREL -");
+    EXPECT_EQ(about.versionLabel->text(), "v1.2");
+    EXPECT_EQ(about.homePageHeading->text(), "Software page:");
+    EXPECT_EQ(about.ideasHeading->text(), "Philosophy page:");
+    EXPECT_EQ(about.mailHeading->text(), "Email:");
     // Self-sizing labels keep the centre of their designed boxes, x = 170.
-    for (QLabel* l : {about.Label5, about.Label6, about.Label10, about.Label1, about.Label11,
-                      static_cast<QLabel*>(about.URLHomePage),
-                      static_cast<QLabel*>(about.URLLabel1), static_cast<QLabel*>(about.URLMail)})
+    for (QLabel* l :
+         {about.titleLabel, about.creditsLabel, about.homePageHeading, about.ideasHeading,
+          about.mailHeading, static_cast<QLabel*>(about.homePageLink),
+          static_cast<QLabel*>(about.ideasLink), static_cast<QLabel*>(about.mailLink)})
         EXPECT_NEAR(l->geometry().center().x() + 0.5, 170, 2.0) << l->objectName().toStdString();
     // Fonts and colours.
-    EXPECT_EQ(about.Label5->font().pixelSize(), 23);
-    EXPECT_EQ(about.Label5->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    EXPECT_TRUE(about.Label10->font().bold());
-    EXPECT_EQ(about.Label10->font().pixelSize(), 15);
-    EXPECT_EQ(about.Label10->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-    EXPECT_EQ(about.URLLabel1->font().pixelSize(), 13);
-    EXPECT_EQ(about.URLMail->font().pixelSize(), 15);
+    EXPECT_EQ(about.titleLabel->font().pixelSize(), 23);
+    EXPECT_EQ(about.titleLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_TRUE(about.homePageHeading->font().bold());
+    EXPECT_EQ(about.homePageHeading->font().pixelSize(), 15);
+    EXPECT_EQ(about.homePageHeading->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(about.ideasLink->font().pixelSize(), 13);
+    EXPECT_EQ(about.mailLink->font().pixelSize(), 15);
     EXPECT_EQ(about.font().pixelSize(), 13);
 }
 
 TEST(AboutForm, OkIsFocusedDefaultAndTheOnlyOtherFocusIsHelp) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     about.show();
     QApplication::processEvents();
-    EXPECT_EQ(about.focusWidget(), about.OKButton);
-    EXPECT_TRUE(about.OKButton->isDefault());
+    EXPECT_EQ(about.focusWidget(), about.okButton);
+    EXPECT_TRUE(about.okButton->isDefault());
     int focusable = 0;
     for (QWidget* w : about.findChildren<QWidget*>()) focusable += w->focusPolicy() != Qt::NoFocus;
     EXPECT_EQ(focusable, 2);
@@ -79,10 +80,10 @@ TEST(AboutForm, OkIsFocusedDefaultAndTheOnlyOtherFocusIsHelp) {
 
 TEST(AboutForm, EscapeEnterAndOkCloseIt) {
     for (int key : {int{Qt::Key_Escape}, int{Qt::Key_Return}, 0}) {
-        TAboutForm about(nullptr);
+        AboutDialog about(nullptr);
         QTimer::singleShot(0, [&] {
             if (key == 0) {
-                about.OKButton->click();
+                about.okButton->click();
             } else {
                 QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
                 QApplication::sendEvent(about.focusWidget() ? about.focusWidget() : &about, &press);
@@ -95,7 +96,7 @@ TEST(AboutForm, EscapeEnterAndOkCloseIt) {
 
 TEST(AboutForm, HelpShowsTheTextInTheProgramsBox) {
     for (int how = 0; how < 3; ++how) {  // the button, H, Alt+H
-        TAboutForm about(nullptr);
+        AboutDialog about(nullptr);
         about.show();
         QString title, text;
         int buttons = -1;
@@ -109,11 +110,11 @@ TEST(AboutForm, HelpShowsTheTextInTheProgramsBox) {
             buttons = static_cast<int>(box->buttons().size());
         });
         if (how == 0) {
-            about.Button1->click();
+            about.helpButton->click();
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_H,
                             how == 2 ? Qt::AltModifier : Qt::NoModifier, "h");
-            QApplication::sendEvent(about.OKButton, &press);
+            QApplication::sendEvent(about.okButton, &press);
         }
         EXPECT_EQ(title, "Vistrel") << how;
         EXPECT_EQ(text, HelpTextForDisplay()) << how;
@@ -124,19 +125,19 @@ TEST(AboutForm, HelpShowsTheTextInTheProgramsBox) {
 }
 
 TEST(UrlLabel, HoverStatesAndAddresses) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     const struct {
-        TURLLabel* label;
+        LinkLabel* label;
         const char* url;
         const char* hint;
     } cases[] = {
-        {about.URLHomePage, "https://www.example.org/vistrel",
+        {about.homePageLink, "https://www.example.org/vistrel",
          "Where you will find all my software"},
-        {about.URLLabel1, "https://www.example.org/vistrel/ideas", "Where you will find my ideas"},
-        {about.URLMail, "mailto:vistrel@example.org", "To contact me"},
+        {about.ideasLink, "https://www.example.org/vistrel/ideas", "Where you will find my ideas"},
+        {about.mailLink, "mailto:vistrel@example.org", "To contact me"},
     };
     for (const auto& c : cases) {
-        TURLLabel* l = c.label;
+        LinkLabel* l = c.label;
         EXPECT_EQ(l->Url().toString(), c.url);
         EXPECT_EQ(l->toolTip(), c.hint);
         EXPECT_EQ(l->cursor().shape(), Qt::PointingHandCursor);
@@ -154,17 +155,17 @@ TEST(UrlLabel, HoverStatesAndAddresses) {
 }
 
 TEST(UrlLabel, ClickOpensItsAddress) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     QUrl opened;
-    QObject::connect(about.URLMail, &TURLLabel::opening, [&](const QUrl& u) { opened = u; });
+    QObject::connect(about.mailLink, &LinkLabel::opening, [&](const QUrl& u) { opened = u; });
     const QPointF at(3, 3);
-    QMouseEvent press(QEvent::MouseButtonPress, at, about.URLMail->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, about.mailLink->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, about.URLMail->mapToGlobal(at),
+    QMouseEvent release(QEvent::MouseButtonRelease, at, about.mailLink->mapToGlobal(at),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(about.URLMail, &press);
-    EXPECT_TRUE(about.URLMail->Highlighted());
-    QApplication::sendEvent(about.URLMail, &release);
+    QApplication::sendEvent(about.mailLink, &press);
+    EXPECT_TRUE(about.mailLink->Highlighted());
+    QApplication::sendEvent(about.mailLink, &release);
     EXPECT_EQ(opened.toString(), "mailto:vistrel@example.org");
 }
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "about/about.h"
-#include "mag/form1.h"
+#include "mag/magnifier_window.h"
 #include "tests/support/form_rig.h"
 
 namespace vistrel {
@@ -26,18 +26,18 @@ void ExpectDescribed(QWidget* window) {
 
 TEST(Accessibility, MainWindow) {
     testing::FormRig rig;
-    TForm1 form(rig.Services());
+    MagnifierWindow form(rig.Services());
     ExpectDescribed(&form);
     for (const ZoomEntry& z : kZoomTable) {
         QAccessibleInterface* a =
-            QAccessible::queryAccessibleInterface(form.Ui().ZoomButtonFor(z.code));
+            QAccessible::queryAccessibleInterface(form.Controls().ZoomButtonFor(z.code));
         EXPECT_EQ(a->text(QAccessible::Name),
                   "Zoom " + QString::fromUtf8(z.caption.data(), z.caption.size()));
     }
 }
 
 TEST(Accessibility, AboutDialog) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     ExpectDescribed(&about);
 }
 

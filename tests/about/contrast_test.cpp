@@ -28,7 +28,7 @@ QColor TextOf(const QWidget* w) {
     return w->palette().color(QPalette::WindowText);
 }
 
-void Hover(TURLLabel* link, bool on) {
+void Hover(LinkLabel* link, bool on) {
     if (on) {
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
         QApplication::sendEvent(link, &enter);
@@ -47,11 +47,11 @@ TEST(ContrastRatio, KnownPairs) {
 }
 
 TEST(AboutColours, ExactOnTheLightPalette) {
-    TAboutForm about(nullptr);
-    EXPECT_EQ(TextOf(about.Label5), QColor(0, 0, 255));
-    for (QLabel* heading : {about.Label1, about.Label10, about.Label11})
+    AboutDialog about(nullptr);
+    EXPECT_EQ(TextOf(about.titleLabel), QColor(0, 0, 255));
+    for (QLabel* heading : {about.ideasHeading, about.homePageHeading, about.mailHeading})
         EXPECT_EQ(TextOf(heading), QColor(0, 128, 0)) << heading->objectName().toStdString();
-    for (TURLLabel* link : {about.URLHomePage, about.URLLabel1, about.URLMail}) {
+    for (LinkLabel* link : {about.homePageLink, about.ideasLink, about.mailLink}) {
         EXPECT_EQ(TextOf(link), QColor(0, 0, 255));
         Hover(link, true);
         EXPECT_EQ(TextOf(link), QColor(255, 0, 0));
@@ -61,13 +61,13 @@ TEST(AboutColours, ExactOnTheLightPalette) {
 
 TEST(AboutColours, EveryTextReadableOnADarkPalette) {
     PaletteScope dark(DarkPalette());
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     const QColor background = about.palette().color(QPalette::Window);
     ASSERT_EQ(background, QColor(0x20, 0x20, 0x24));
     for (QLabel* label : about.findChildren<QLabel*>()) {
         EXPECT_GE(ContrastRatio(TextOf(label), background), kReadableContrast)
             << label->objectName().toStdString();
-        if (auto* link = qobject_cast<TURLLabel*>(label)) {
+        if (auto* link = qobject_cast<LinkLabel*>(label)) {
             Hover(link, true);
             EXPECT_GE(ContrastRatio(TextOf(link), background), kReadableContrast)
                 << "hovered " << link->objectName().toStdString();
@@ -76,8 +76,8 @@ TEST(AboutColours, EveryTextReadableOnADarkPalette) {
             EXPECT_EQ(TextOf(link), QColor(0x6c, 0xb4, 0xff)) << "the link role";
         }
     }
-    EXPECT_EQ(TextOf(about.Label5), QColor(0x6c, 0xb4, 0xff)) << "the title: the link role";
-    EXPECT_EQ(TextOf(about.Label10), QColor(0xc3, 0x9b, 0xff)) << "headings: visited links";
+    EXPECT_EQ(TextOf(about.titleLabel), QColor(0x6c, 0xb4, 0xff)) << "the title: the link role";
+    EXPECT_EQ(TextOf(about.homePageHeading), QColor(0xc3, 0x9b, 0xff)) << "headings: visited links";
 }
 
 // A dark palette whose own roles are too dark still gives readable text.
@@ -87,7 +87,7 @@ TEST(AboutColours, ReadableEvenWhenThePaletteRolesAreNot) {
     p.setColor(QPalette::LinkVisited, QColor(0x40, 0, 0x40));
     p.setColor(QPalette::HighlightedText, QColor(0x30, 0x30, 0x30));
     PaletteScope dark(p);
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     const QColor background = about.palette().color(QPalette::Window);
     for (QLabel* label : about.findChildren<QLabel*>())
         EXPECT_GE(ContrastRatio(TextOf(label), background), kReadableContrast)

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/registry_store.h"
-#include "mag/logic/settings.h"
+#include "settings/settings_store.h"
+#include "settings/stored_values.h"
 
 using namespace vistrel;
 
@@ -22,10 +22,10 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Settings Load(RegistryStore& store) {
-    Settings s;
+StoredValues Load(SettingsStore& store) {
+    StoredValues s;
     try {
-        LoadSettings(store, s);
+        ReadStoredValues(*store, s);
     } catch (const StoreError&) {
         // a value that is not a string: reported; what came before stays
     }
@@ -43,8 +43,8 @@ std::string Trimmed(const std::string& s) {
 bool WrittenByTheSave(const std::string& line) {
     const std::size_t eq = line.find('=');
     const std::string key = Trimmed(line.substr(0, eq));
-    for (const SettingEntry& e : kSettingTable)
-        if (eq != std::string::npos && key == e.key) return true;
+    for (const StoredValueEntry& e : kStoredValueTable)
+        if (eq != std::string::npos && key == e.name) return true;
     return false;
 }
 
@@ -62,15 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
 
     auto store = CreateSettingsStore();
-    const Settings loaded = Load(*store);
-    for (std::size_t i = 0; i < kSettingTable.size(); ++i)
-        if (kSettingTable[i].kind == SettingKind::Flag && loaded.values[i] != 0 &&
+    const StoredValues loaded = Load(*store);
+    for (std::size_t i = 0; i < kStoredValueTable.size(); ++i)
+        if (kStoredValueTable[i].kind == SettingKind::Flag && loaded.values[i] != 0 &&
             loaded.values[i] != 1)
             std::abort();
 
-    Settings changed = loaded;
+    StoredValues changed = loaded;
     changed[kMagnification] = loaded[kMagnification] == 30 ? 2 : 30;
-    SaveSettings(*store, changed);
+    WriteStoredValues(*store, changed);
     if (Load(*store).values != changed.values) std::abort();
 
     // Every other line is still there, in its order.

@@ -53,7 +53,7 @@ TEST(CapturePassReuse, EveryPassShowsWhatAFreshPassShowsAndReportsTheRowsThatCha
         {"the pointer moves sideways to the display's edge",
          [](Pass& p, StripedScreen&, CapturePass&) { p.pointer.x = 5; }, false},
         {"the marker flips",
-         [](Pass& p, StripedScreen&, CapturePass&) { p.state.CursorOn = !p.state.CursorOn; },
+         [](Pass& p, StripedScreen&, CapturePass&) { p.state.showCursor = !p.state.showCursor; },
          false},
         {"the pointer moves down", [](Pass& p, StripedScreen&, CapturePass&) { p.pointer.y += 3; },
          false},
@@ -63,11 +63,9 @@ TEST(CapturePassReuse, EveryPassShowsWhatAFreshPassShowsAndReportsTheRowsThatCha
          },
          false},
         {"interpolation flips",
-         [](Pass& p, StripedScreen&, CapturePass&) {
-             p.state.InterpolateOn = !p.state.InterpolateOn;
-         },
+         [](Pass& p, StripedScreen&, CapturePass&) { p.state.interpolate = !p.state.interpolate; },
          false},
-        {"the zoom", [](Pass& p, StripedScreen&, CapturePass&) { p.state.MagCode = 8; }, false},
+        {"the zoom", [](Pass& p, StripedScreen&, CapturePass&) { p.state.zoomCode = 8; }, false},
         {"the view grows",
          [](Pass& p, StripedScreen&, CapturePass& c) {
              p.width += 10;
@@ -90,8 +88,8 @@ TEST(CapturePassReuse, EveryPassShowsWhatAFreshPassShowsAndReportsTheRowsThatCha
                              (marker ? ", marker" : ""));
                 screen.spot = {};
                 Pass p;
-                p.state.InterpolateOn = interpolate;
-                p.state.CursorOn = marker;
+                p.state.interpolate = interpolate;
+                p.state.showCursor = marker;
                 CapturePass pass(screen);
                 pass.Run(p.pointer, p.width, p.height, p.state);
                 c.change(p, screen, pass);
@@ -131,7 +129,7 @@ TEST(CapturePassReuse, EveryPassShowsWhatAFreshPassShowsAndReportsTheRowsThatCha
 TEST(CapturePassReuse, TheStripesHideASidewaysMoveAndASpotChangesABand) {
     StripedScreen screen;
     MagnifierState state;
-    state.InterpolateOn = true;
+    state.interpolate = true;
     CapturePass pass(screen);
     pass.Run({512, 384}, 300, 200, state);
     EXPECT_TRUE(pass.Run({519, 384}, 300, 200, state).changed.Empty());

@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "mag/form1.h"
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
+#include "mag/magnifier_window.h"
 #include "tests/support/form_rig.h"
 #include "tests/support/modal_watch.h"
 
@@ -22,7 +22,7 @@ class Commands : public ::testing::Test {
         ASSERT_TRUE(rig_.settings.Valid());
         form_ = rig_.Make();
         form_->show();
-        form_->Ui().cbontop->setFocus();
+        form_->Controls().stayOnTopBox->setFocus();
     }
     void TearDown() override { form_.reset(); }
 
@@ -35,7 +35,7 @@ class Commands : public ::testing::Test {
     testing::FormRig rig_;
     testing::FakeScreen& screen_ = rig_.screen;
     testing::FakeClipboard& clipboard_ = rig_.clipboard;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<MagnifierWindow> form_;
 };
 
 TEST_F(Commands, KeyTable) {
@@ -79,19 +79,23 @@ TEST_F(Commands, AcceleratorsFocusAndToggleTheirBoxes) {
         int key;
         Qt::KeyboardModifiers mods;
         QString text;
-        QCheckBox* Form1Ui::*box;
+        QCheckBox* MagnifierControls::*box;
         bool MagnifierState::*flag;
     } cases[] = {
-        {Qt::Key_I, Qt::NoModifier, "i", &Form1Ui::cbinterpolate, &MagnifierState::InterpolateOn},
-        {Qt::Key_I, Qt::AltModifier, "i", &Form1Ui::cbinterpolate, &MagnifierState::InterpolateOn},
-        {Qt::Key_S, Qt::NoModifier, "s", &Form1Ui::cbontop, &MagnifierState::StayOnTop},
-        {Qt::Key_S, Qt::ShiftModifier, "S", &Form1Ui::cbontop, &MagnifierState::StayOnTop},
+        {Qt::Key_I, Qt::NoModifier, "i", &MagnifierControls::interpolateBox,
+         &MagnifierState::interpolate},
+        {Qt::Key_I, Qt::AltModifier, "i", &MagnifierControls::interpolateBox,
+         &MagnifierState::interpolate},
+        {Qt::Key_S, Qt::NoModifier, "s", &MagnifierControls::stayOnTopBox,
+         &MagnifierState::stayOnTop},
+        {Qt::Key_S, Qt::ShiftModifier, "S", &MagnifierControls::stayOnTopBox,
+         &MagnifierState::stayOnTop},
     };
     for (const auto& c : cases) {
-        form_->Ui().ZoomButtonFor(8)->setFocus();
-        QCheckBox* box = form_->Ui().*(c.box);
+        form_->Controls().ZoomButtonFor(8)->setFocus();
+        QCheckBox* box = form_->Controls().*(c.box);
         const bool before = box->isChecked();
-        Press(c.key, c.mods, c.text, form_->Ui().ZoomButtonFor(8));
+        Press(c.key, c.mods, c.text, form_->Controls().ZoomButtonFor(8));
         EXPECT_NE(box->isChecked(), before);
         EXPECT_EQ(form_->State().*(c.flag), box->isChecked());
         EXPECT_EQ(form_->focusWidget(), box);
@@ -99,8 +103,8 @@ TEST_F(Commands, AcceleratorsFocusAndToggleTheirBoxes) {
 }
 
 TEST_F(Commands, CtrlCCopiesTheViewAsTheLastPassDrewIt) {
-    form_->Ui().cursorcheckbox->setChecked(true);
-    form_->GrabScreen(300, 300);
+    form_->Controls().showCursorBox->setChecked(true);
+    form_->CaptureAround(300, 300);
     screen_.cursor = {10, 10};  // moved since: the copy does not refresh the view
     Press(Qt::Key_C, Qt::ControlModifier, "\x03");
     const Bitmap& view = form_->ViewBitmap();
@@ -115,7 +119,7 @@ TEST_F(Commands, CtrlCCopiesTheViewAsTheLastPassDrewIt) {
 TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
     screen_.cursor = {1500, 400};  // right of the only display: pushed back onto it
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
-    const int w = form_->Ui().Image1->width(), h = form_->Ui().Image1->height();
+    const int w = form_->Controls().zoomView->width(), h = form_->Controls().zoomView->height();
     const Rect expected = ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
     EXPECT_EQ(expected.right, 1024);
     ASSERT_EQ(clipboard_.image.Width(), expected.Width());
@@ -126,7 +130,7 @@ TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
 
 TEST_F(Commands, EmptyCopyEmptiesTheClipboardWithoutError) {
     form_->resize(QSize(150, 150) - (form_->frameGeometry().size() - form_->size()));
-    form_->Ui().ZoomButtonFor(30)->setChecked(true);
+    form_->Controls().ZoomButtonFor(30)->setChecked(true);
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
     EXPECT_EQ(clipboard_.puts, 1);
     EXPECT_FALSE(clipboard_.holds);
@@ -150,7 +154,7 @@ TEST_F(Commands, BusyClipboardIsReportedAndChangesNothing) {
 }
 
 TEST_F(Commands, EscapeSavesAndIsNotPassedOn) {
-    form_->Ui().ZoomButtonFor(24)->setChecked(true);
+    form_->Controls().ZoomButtonFor(24)->setChecked(true);
     Press(Qt::Key_Escape, Qt::NoModifier, "\x1b");
     const auto stored = rig_.settings.Stored();
     EXPECT_EQ(stored.at("Magnification"), "24");
@@ -158,32 +162,33 @@ TEST_F(Commands, EscapeSavesAndIsNotPassedOn) {
 }
 
 TEST_F(Commands, ReadoutClickFlipsTheFormAtTheNextPass) {
-    form_->GrabScreen(255, 128);
-    const QPoint centre = form_->Ui().rgblabel->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, form_->Ui().rgblabel->mapToGlobal(centre),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    form_->CaptureAround(255, 128);
+    const QPoint centre = form_->Controls().colourReadout->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre,
+                      form_->Controls().colourReadout->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, centre,
-                        form_->Ui().rgblabel->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(form_->Ui().rgblabel, &press);
-    QApplication::sendEvent(form_->Ui().rgblabel, &release);
-    EXPECT_TRUE(form_->State().HexMode);
-    form_->GrabScreen(255, 128);
-    EXPECT_EQ(form_->Ui().rgblabel->text(), "#FF8000");
+                        form_->Controls().colourReadout->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form_->Controls().colourReadout, &press);
+    QApplication::sendEvent(form_->Controls().colourReadout, &release);
+    EXPECT_TRUE(form_->State().hexColour);
+    form_->CaptureAround(255, 128);
+    EXPECT_EQ(form_->Controls().colourReadout->text(), "#FF8000");
 }
 
 TEST_F(Commands, QuestionButtonOpensTheAboutDialogAndPassesGoOn) {
     int passesDuring = 0, opened = 0;
     const int before = screen_.captures;
     testing::WhenModalOpens([&](QWidget* w) {
-        EXPECT_EQ(w->objectName(), "AboutForm");
+        EXPECT_EQ(w->objectName(), "AboutDialog");
         ++opened;
         QElapsedTimer clock;  // let the window's own timers tick for a while
         clock.start();
         while (clock.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 20);
         passesDuring = screen_.captures - before;
     });
-    form_->Ui().Button1->click();
+    form_->Controls().aboutButton->click();
     EXPECT_EQ(opened, 1);
     EXPECT_GE(passesDuring, 1) << "timers run inside the modal run";
 }

@@ -13,8 +13,8 @@
 #include <functional>
 #include <map>
 
-#include "mag/form1.h"
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
+#include "mag/magnifier_window.h"
 #include "tests/support/form_rig.h"
 
 namespace vistrel {
@@ -28,7 +28,7 @@ class Form : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(rig_.settings.Valid()); }
     void StoreSettings(const std::string& general) { rig_.settings.WriteGeneral(general); }
-    std::unique_ptr<TForm1> Make() { return rig_.Make(); }
+    std::unique_ptr<MagnifierWindow> Make() { return rig_.Make(); }
 
     testing::FormRig rig_;
     FakeScreen& screen_ = rig_.screen;
@@ -36,30 +36,30 @@ class Form : public ::testing::Test {
 
 TEST_F(Form, ReadoutsAreEmptyUntilTheFirstPassWhichShowRuns) {
     auto form = Make();
-    EXPECT_TRUE(form->Ui().rgblabel->text().isEmpty());
-    EXPECT_TRUE(form->Ui().xyLabel->text().isEmpty());
-    EXPECT_TRUE(form->Ui().colpanel->findChildren<QWidget*>().isEmpty());
+    EXPECT_TRUE(form->Controls().colourReadout->text().isEmpty());
+    EXPECT_TRUE(form->Controls().positionReadout->text().isEmpty());
+    EXPECT_TRUE(form->Controls().colourSwatch->findChildren<QWidget*>().isEmpty());
     screen_.cursor = {300, 200};
     form->show();  // the first pass runs while the window is being shown
     EXPECT_EQ(screen_.captures, 1);
-    EXPECT_EQ(form->Ui().xyLabel->text(), "300, 200");
-    EXPECT_EQ(form->Ui().rgblabel->text(), "RGB: 44,200,1");  // 300 = 0x12C
-    EXPECT_EQ(form->Ui().colpanel->palette().color(QPalette::Window), QColor(44, 200, 1));
-    EXPECT_EQ(form->Ui().Timer1->interval(), 35);
-    EXPECT_TRUE(form->State().GrabBusy);
+    EXPECT_EQ(form->Controls().positionReadout->text(), "300, 200");
+    EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 44,200,1");  // 300 = 0x12C
+    EXPECT_EQ(form->Controls().colourSwatch->palette().color(QPalette::Window), QColor(44, 200, 1));
+    EXPECT_EQ(form->Controls().captureGateTimer->interval(), 35);
+    EXPECT_TRUE(form->State().captureGateClosed);
 }
 
 TEST_F(Form, PassesNeedAReleaseTickBetweenThem) {
     auto form = Make();
     form->show();
     const int after = screen_.captures;
-    form->Timer2Timer();
-    form->Timer2Timer();
+    form->CaptureIfDue();
+    form->CaptureIfDue();
     EXPECT_EQ(screen_.captures, after) << "no release tick yet";
-    form->Timer1Timer();
-    form->Timer2Timer();
+    form->ReopenCaptureGate();
+    form->CaptureIfDue();
     EXPECT_EQ(screen_.captures, after + 1);
-    form->Timer2Timer();
+    form->CaptureIfDue();
     EXPECT_EQ(screen_.captures, after + 1);
 }
 
@@ -69,8 +69,8 @@ TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     auto form = Make();
     QThread::msleep(12);  // shown a while after it was made, as after a slow start
     form->show();
-    QTimer* release = form->Ui().Timer1;
-    QTimer* pass = form->Ui().Timer2;
+    QTimer* release = form->Controls().captureGateTimer;
+    QTimer* pass = form->Controls().captureTimer;
     ASSERT_TRUE(release->isActive() && pass->isActive());
     EXPECT_EQ(release->interval(), pass->interval());
     EXPECT_LE(std::abs(release->remainingTime() - pass->remainingTime()), 1);
@@ -95,8 +95,8 @@ TEST_F(Form, NoPassAndNoPointerReadWhileMinimised) {
     form->showMinimized();
     QApplication::processEvents();
     const int reads = screen_.cursorReads, captures = screen_.captures;
-    form->State().GrabBusy = false;
-    form->Timer2Timer();
+    form->State().captureGateClosed = false;
+    form->CaptureIfDue();
     EXPECT_EQ(screen_.cursorReads, reads);
     EXPECT_EQ(screen_.captures, captures);
 }
@@ -106,7 +106,7 @@ TEST_F(Form, PlainViewMapsBlocksOfSourcePixels) {
     screen_.cursor = {512, 384};
     form->show();
     const Bitmap& view = form->ViewBitmap();
-    ASSERT_EQ(view.Width(), form->Ui().Image1->width());
+    ASSERT_EQ(view.Width(), form->Controls().zoomView->width());
     const int w = view.Width(), h = view.Height();
     const Rect src = ComputePassGeometry({512, 384}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
     for (int j = 0; j < h; j += 7)
@@ -123,13 +123,13 @@ TEST_F(Form, MarkerOnlyWhenShowCursorIsTicked) {
     const Point tip{view.Width() / 2, view.Height() / 2};
     const std::uint32_t bare = Rgb(view, tip.x + 5, tip.y + 20);
     EXPECT_NE(bare, 0xffffffu);
-    form->Ui().cursorcheckbox->setChecked(true);
-    EXPECT_TRUE(form->State().CursorOn);
-    form->GrabScreen(screen_.cursor.x, screen_.cursor.y);
+    form->Controls().showCursorBox->setChecked(true);
+    EXPECT_TRUE(form->State().showCursor);
+    form->CaptureAround(screen_.cursor.x, screen_.cursor.y);
     EXPECT_EQ(Rgb(view, tip.x, tip.y), 0u);                  // outline at the tip
     EXPECT_EQ(Rgb(view, tip.x + 5, tip.y + 20), 0xffffffu);  // filled white
-    form->Ui().cursorcheckbox->setChecked(false);
-    form->GrabScreen(screen_.cursor.x, screen_.cursor.y);
+    form->Controls().showCursorBox->setChecked(false);
+    form->CaptureAround(screen_.cursor.x, screen_.cursor.y);
     EXPECT_EQ(Rgb(view, tip.x + 5, tip.y + 20), bare);
 }
 
@@ -137,15 +137,16 @@ TEST_F(Form, HexReadoutFlipsAtTheNextPass) {
     auto form = Make();
     screen_.cursor = {255, 128};
     form->show();
-    EXPECT_EQ(form->Ui().rgblabel->text(), "RGB: 255,128,0");
-    form->rgblabelClick();
-    EXPECT_EQ(form->Ui().rgblabel->text(), "RGB: 255,128,0") << "unchanged until the next pass";
-    form->GrabScreen(255, 128);
-    EXPECT_EQ(form->Ui().rgblabel->text(), "#FF8000");
-    form->rgblabelClick();
-    form->GrabScreen(-5, 100);
-    EXPECT_EQ(form->Ui().rgblabel->text(), "RGB: 0,0,0");
-    EXPECT_EQ(form->Ui().xyLabel->text(), "-5, 100");
+    EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 255,128,0");
+    form->ToggleColourForm();
+    EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 255,128,0")
+        << "unchanged until the next pass";
+    form->CaptureAround(255, 128);
+    EXPECT_EQ(form->Controls().colourReadout->text(), "#FF8000");
+    form->ToggleColourForm();
+    form->CaptureAround(-5, 100);
+    EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 0,0,0");
+    EXPECT_EQ(form->Controls().positionReadout->text(), "-5, 100");
 }
 
 TEST_F(Form, EmptySourceFillsTheViewAndRaisesNothing) {
@@ -153,46 +154,46 @@ TEST_F(Form, EmptySourceFillsTheViewAndRaisesNothing) {
     form->show();
     form->resize(QSize(150, 150) - (form->frameGeometry().size() - form->size()));
     // the smallest outer size gives the smallest view: 113 x 29
-    ASSERT_EQ(form->Ui().Image1->size(), QSize(113, 29));
-    form->Ui().ZoomButtonFor(30)->setChecked(true);
-    form->Ui().cbinterpolate->setChecked(true);
+    ASSERT_EQ(form->Controls().zoomView->size(), QSize(113, 29));
+    form->Controls().ZoomButtonFor(30)->setChecked(true);
+    form->Controls().interpolateBox->setChecked(true);
     screen_.cursor = {5, -3};
-    EXPECT_NO_THROW(form->GrabScreen(5, -3));
-    const QColor panel = form->Ui().Panel1->palette().color(QPalette::Window);
+    EXPECT_NO_THROW(form->CaptureAround(5, -3));
+    const QColor panel = form->Controls().viewPanel->palette().color(QPalette::Window);
     EXPECT_EQ(Rgb(form->ViewBitmap(), 50, 10), panel.rgb() & 0xffffffu);
-    EXPECT_EQ(form->Ui().xyLabel->text(), "5, -3");
+    EXPECT_EQ(form->Controls().positionReadout->text(), "5, -3");
 }
 
 TEST_F(Form, FailedCaptureSaysSoInTheView) {
     auto form = Make();
     screen_.broken = true;
     form->show();
-    EXPECT_EQ(form->Ui().Image1->Message(), "No screen here.");
+    EXPECT_EQ(form->Controls().zoomView->Message(), "No screen here.");
     screen_.broken = false;
-    form->GrabScreen(10, 10);
-    EXPECT_TRUE(form->Ui().Image1->Message().isEmpty());
+    form->CaptureAround(10, 10);
+    EXPECT_TRUE(form->Controls().zoomView->Message().isEmpty());
 }
 
 TEST_F(Form, ResizeLayout) {
     auto form = Make();
     form->show();
     const struct {
-        QSize outer, panel1, image1;
-        int button1, xyLabel;
+        QSize outer, viewPanel, zoomView;
+        int aboutButtonLeft, positionReadoutLeft;
     } cases[] = {{{544, 429}, {522, 324}, {507, 308}, 515, 419},
                  {{150, 150}, {128, 45}, {113, 29}, 121, 25}};
     const QSize frame = form->frameGeometry().size() - form->size();
     for (const auto& c : cases) {
         form->resize(c.outer - frame);  // the offsets apply to the outer size
-        EXPECT_EQ(form->Ui().Panel1->size(), c.panel1);
-        EXPECT_EQ(form->Ui().Image1->size(), c.image1);
-        EXPECT_EQ(form->ViewBitmap().Width(), c.image1.width());
-        EXPECT_EQ(form->ViewBitmap().Height(), c.image1.height());
-        EXPECT_EQ(form->Ui().Button1->x(), c.button1);
-        EXPECT_EQ(form->Ui().xyLabel->x(), c.xyLabel);
+        EXPECT_EQ(form->Controls().viewPanel->size(), c.viewPanel);
+        EXPECT_EQ(form->Controls().zoomView->size(), c.zoomView);
+        EXPECT_EQ(form->ViewBitmap().Width(), c.zoomView.width());
+        EXPECT_EQ(form->ViewBitmap().Height(), c.zoomView.height());
+        EXPECT_EQ(form->Controls().aboutButton->x(), c.aboutButtonLeft);
+        EXPECT_EQ(form->Controls().positionReadout->x(), c.positionReadoutLeft);
         // Its designed height, 60 at 120 ppi, is rescaled like every control's.
         const int panel2 = std::map<int, int>{{96, 48}, {120, 60}, {144, 72}}.at(form->Ppi());
-        EXPECT_EQ(form->Ui().Panel2->geometry(),
+        EXPECT_EQ(form->Controls().controlPanel->geometry(),
                   QRect(0, form->height() - panel2, form->width(), panel2));
     }
     form->resize(100, 90);
@@ -218,14 +219,14 @@ TEST_F(Form, StartUpSelectsTheStoredZoomAndTicksTheStoredBoxes) {
         StoreSettings(c.file);
         rig_.stacking.requests = 0;
         auto form = Make();
-        EXPECT_EQ(form->State().MagCode, c.code) << c.file;
-        EXPECT_TRUE(form->Ui().ZoomButtonFor(c.button)->isChecked()) << c.file;
-        EXPECT_EQ(form->Ui().cbontop->isChecked(), c.onTop);
-        EXPECT_EQ(form->Ui().cbinterpolate->isChecked(), c.interpolate);
-        EXPECT_EQ(form->Ui().cursorcheckbox->isChecked(), c.cursor);
-        EXPECT_EQ(form->State().StayOnTop, c.onTop);
-        EXPECT_EQ(form->State().InterpolateOn, c.interpolate);
-        EXPECT_EQ(form->State().CursorOn, c.cursor);
+        EXPECT_EQ(form->State().zoomCode, c.code) << c.file;
+        EXPECT_TRUE(form->Controls().ZoomButtonFor(c.button)->isChecked()) << c.file;
+        EXPECT_EQ(form->Controls().stayOnTopBox->isChecked(), c.onTop);
+        EXPECT_EQ(form->Controls().interpolateBox->isChecked(), c.interpolate);
+        EXPECT_EQ(form->Controls().showCursorBox->isChecked(), c.cursor);
+        EXPECT_EQ(form->State().stayOnTop, c.onTop);
+        EXPECT_EQ(form->State().interpolate, c.interpolate);
+        EXPECT_EQ(form->State().showCursor, c.cursor);
         form->show();
         EXPECT_EQ(rig_.stacking.requests, c.topMostRequestsAfterShow) << c.file;
         EXPECT_EQ(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.onTop);
@@ -237,9 +238,14 @@ TEST_F(Form, DestructionSavesTheStateAndABadCodeComesBackAsSix) {
     {
         auto form = Make();
         form->show();
-        form->Ui().cbontop->setChecked(true);
-        form->Ui().cursorcheckbox->setChecked(true);
-        form->Ui().ZoomButtonFor(18)->setChecked(true);
+    }
+    EXPECT_EQ(rig_.settings.Stored()["Magnification"], "6") << "the unknown code is saved as x3";
+    {
+        auto form = Make();
+        form->show();
+        form->Controls().stayOnTopBox->setChecked(true);
+        form->Controls().showCursorBox->setChecked(true);
+        form->Controls().ZoomButtonFor(18)->setChecked(true);
     }
     const std::map<std::string, std::string> expected = {
         {"OnTop", "1"}, {"Interpolate", "0"}, {"Cursor", "1"},  {"Magnification", "18"},
@@ -254,19 +260,19 @@ TEST_F(Form, TheSavedSizeIsTheOuterSizeAfterTheUserResized) {
     EXPECT_EQ(form->frameGeometry().size(), QSize(500, 400));
     const QSize frame = form->frameGeometry().size() - form->size();
     form->resize(QSize(640, 480) - frame);  // as a drag of the border would
-    EXPECT_EQ(form->CurrentSettings()[kWidth], 640);
-    EXPECT_EQ(form->CurrentSettings()[kHeight], 480);
+    EXPECT_EQ(form->CurrentStoredWindow().width, 640);
+    EXPECT_EQ(form->CurrentStoredWindow().height, 480);
 }
 
 TEST_F(Form, ClickingTheCheckedZoomButtonChangesNothing) {
     auto form = Make();
-    form->Ui().ZoomButtonFor(4)->setChecked(true);
-    EXPECT_EQ(form->State().MagCode, 4);
-    form->State().MagCode = 99;  // would be overwritten if the handler ran again
-    form->Ui().ZoomButtonFor(4)->click();
-    EXPECT_EQ(form->State().MagCode, 99);
-    form->Ui().ZoomButtonFor(3)->click();
-    EXPECT_EQ(form->State().MagCode, 3);
+    form->Controls().ZoomButtonFor(4)->setChecked(true);
+    EXPECT_EQ(form->State().zoomCode, 4);
+    form->State().zoomCode = 99;  // would be overwritten if the handler ran again
+    form->Controls().ZoomButtonFor(4)->click();
+    EXPECT_EQ(form->State().zoomCode, 99);
+    form->Controls().ZoomButtonFor(3)->click();
+    EXPECT_EQ(form->State().zoomCode, 3);
 }
 
 // A pass over a screen that did not change is skipped; anything that could
@@ -275,8 +281,8 @@ TEST_F(Form, PassesRestWhileNothingChanges) {
     auto form = Make();
     form->show();
     auto pass = [&] {
-        form->Timer1Timer();
-        form->Timer2Timer();
+        form->ReopenCaptureGate();
+        form->CaptureIfDue();
     };
     pass();
     const Bitmap first = form->ViewBitmap();
@@ -291,9 +297,9 @@ TEST_F(Form, PassesRestWhileNothingChanges) {
     } changes[] = {
         {"the pointer moves", [&] { screen_.cursor.x += 1; }},
         {"the screen changes", [&] { screen_.still = false; }},
-        {"the zoom", [&] { form->Ui().ZoomButtonFor(8)->setChecked(true); }},
-        {"interpolation", [&] { form->Ui().cbinterpolate->setChecked(true); }},
-        {"the marker", [&] { form->Ui().cursorcheckbox->setChecked(true); }},
+        {"the zoom", [&] { form->Controls().ZoomButtonFor(8)->setChecked(true); }},
+        {"interpolation", [&] { form->Controls().interpolateBox->setChecked(true); }},
+        {"the marker", [&] { form->Controls().showCursorBox->setChecked(true); }},
         {"the view's size", [&] { form->resize(form->size() + QSize(10, 0)); }},
     };
     for (const auto& c : changes) {
@@ -309,30 +315,30 @@ TEST_F(Form, PassesRestWhileNothingChanges) {
 TEST_F(Form, WhatTheScreenCannotTellIsOneLineOverThePicture) {
     auto form = Make();
     form->show();
-    form->GrabScreen(300, 200);
+    form->CaptureAround(300, 200);
     const Bitmap plain = form->ViewBitmap();
     screen_.remark = "This desktop does not tell programs where the pointer is.";
-    form->GrabScreen(300, 200);
-    EXPECT_EQ(form->Ui().Image1->Note().toStdString(), screen_.remark);
-    EXPECT_TRUE(form->Ui().Image1->Message().isEmpty()) << "the picture is still shown";
+    form->CaptureAround(300, 200);
+    EXPECT_EQ(form->Controls().zoomView->Note().toStdString(), screen_.remark);
+    EXPECT_TRUE(form->Controls().zoomView->Message().isEmpty()) << "the picture is still shown";
     for (int x = 0; x < plain.Width(); x += 7)  // the note is painted, never copied
         ASSERT_EQ(Rgb(form->ViewBitmap(), x, 0), Rgb(plain, x, 0)) << x;
     screen_.remark.clear();
-    form->GrabScreen(300, 200);
-    EXPECT_TRUE(form->Ui().Image1->Note().isEmpty());
+    form->CaptureAround(300, 200);
+    EXPECT_TRUE(form->Controls().zoomView->Note().isEmpty());
 }
 
 TEST_F(Form, APictureTooLargeForTheMemorySaysSoAndThePassesGoOn) {
     auto form = Make();
     form->show();
     screen_.outOfMemory = true;
-    EXPECT_NO_THROW(form->GrabScreen(300, 200));
-    EXPECT_EQ(form->Ui().Image1->Message(), CapturePass::kOutOfMemory);
-    EXPECT_EQ(form->Ui().xyLabel->text(), "300, 200") << "the read-outs go on";
+    EXPECT_NO_THROW(form->CaptureAround(300, 200));
+    EXPECT_EQ(form->Controls().zoomView->Message(), CapturePass::kOutOfMemory);
+    EXPECT_EQ(form->Controls().positionReadout->text(), "300, 200") << "the read-outs go on";
     screen_.outOfMemory = false;
-    form->GrabScreen(300, 200);
-    EXPECT_TRUE(form->Ui().Image1->Message().isEmpty());
-    EXPECT_EQ(form->ViewBitmap().Width(), form->Ui().Image1->width());
+    form->CaptureAround(300, 200);
+    EXPECT_TRUE(form->Controls().zoomView->Message().isEmpty());
+    EXPECT_EQ(form->ViewBitmap().Width(), form->Controls().zoomView->width());
 }
 
 TEST_F(Form, AHugeStoredSizeIsClampedToTheDesktopAndSavedSo) {
@@ -356,14 +362,14 @@ TEST_F(Form, AtNarrowWidthsTheCheckBoxesHideThePositionReadoutBeneathThem) {
     auto form = Make();
     form->show();
     const QSize frame = form->frameGeometry().size() - form->size();
-    form->resize(QSize(150, 150) - frame);  // xyLabel slides left, under "Show cursor"
-    const Form1Ui& ui = form->Ui();
-    ASSERT_TRUE(ui.xyLabel->geometry().intersects(ui.cursorcheckbox->geometry()));
-    const QRect box = ui.cursorcheckbox->geometry();
-    ui.xyLabel->clear();
-    const QImage without = ui.Panel2->grab(box).toImage();
-    ui.xyLabel->setText(QStringLiteral("88888, 88888"));
-    const QImage with = ui.Panel2->grab(box).toImage();
+    form->resize(QSize(150, 150) - frame);  // positionReadout slides left, under "Show cursor"
+    const MagnifierControls& ui = form->Controls();
+    ASSERT_TRUE(ui.positionReadout->geometry().intersects(ui.showCursorBox->geometry()));
+    const QRect box = ui.showCursorBox->geometry();
+    ui.positionReadout->clear();
+    const QImage without = ui.controlPanel->grab(box).toImage();
+    ui.positionReadout->setText(QStringLiteral("88888, 88888"));
+    const QImage with = ui.controlPanel->grab(box).toImage();
     EXPECT_EQ(with, without) << "the read-out shows through the check box";
 }
 

@@ -9,8 +9,8 @@
 #include <QStyleOptionButton>
 
 #include "about/about.h"
-#include "mag/form1.h"
-#include "mag/logic/design_scale.h"
+#include "logic/design_scale.h"
+#include "mag/magnifier_window.h"
 #include "tests/support/form_rig.h"
 
 namespace vistrel {
@@ -48,15 +48,15 @@ TEST(TextFits, CaptionsInsideTheirControlsAndApart) {
     QApplication::processEvents();
     const int ppi = qRound(form->screen()->logicalDotsPerInch());
     ASSERT_EQ(form->Ppi(), ppi) << "laid out for the screen's logical ppi";
-    const Form1Ui& ui = form->Ui();
-    EXPECT_EQ(ui.cbontop->geometry().height(), ScaleToPpi(17, ppi));
+    const MagnifierControls& ui = form->Controls();
+    EXPECT_EQ(ui.stayOnTopBox->geometry().height(), ScaleToPpi(17, ppi));
     EXPECT_EQ(QFontInfo(form->font()).pixelSize(), ScaleToPpi(design::kFontPixels, ppi));
 
     std::vector<Drawn> drawn;
-    std::vector<QAbstractButton*> boxes = {ui.cbontop, ui.cbinterpolate, ui.cursorcheckbox};
+    std::vector<QAbstractButton*> boxes = {ui.stayOnTopBox, ui.interpolateBox, ui.showCursorBox};
     for (QAbstractButton* b : boxes) drawn.push_back(Measure(b, false));
-    for (QRadioButton* b : ui.zoom) drawn.push_back(Measure(b, true));
-    auto control = [&](const QString& name) { return ui.Panel2->findChild<QWidget*>(name); };
+    for (QRadioButton* b : ui.zoomButtons) drawn.push_back(Measure(b, true));
+    auto control = [&](const QString& name) { return ui.controlPanel->findChild<QWidget*>(name); };
     for (const Drawn& d : drawn) {
         const QRect own = control(d.name)->geometry();
         EXPECT_TRUE(own.contains(d.mark)) << d.name.toStdString() << " mark clipped at " << ppi;
@@ -74,26 +74,27 @@ TEST(TextFits, CaptionsInsideTheirControlsAndApart) {
         }
     // The zoom row's marks and captions lie inside its frame, below its title.
     QStyleOptionGroupBox frame;
-    frame.initFrom(ui.RadioGroup1);
-    frame.text = ui.RadioGroup1->title();
+    frame.initFrom(ui.zoomGroup);
+    frame.text = ui.zoomGroup->title();
     frame.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
     const QRect title =
-        ui.RadioGroup1->style()
-            ->subControlRect(QStyle::CC_GroupBox, &frame, QStyle::SC_GroupBoxLabel, ui.RadioGroup1)
-            .translated(ui.RadioGroup1->pos());
+        ui.zoomGroup->style()
+            ->subControlRect(QStyle::CC_GroupBox, &frame, QStyle::SC_GroupBoxLabel, ui.zoomGroup)
+            .translated(ui.zoomGroup->pos());
     for (std::size_t i = 3; i < drawn.size(); ++i) {
-        EXPECT_TRUE(ui.RadioGroup1->geometry().contains(drawn[i].mark.united(drawn[i].caption)))
+        EXPECT_TRUE(ui.zoomGroup->geometry().contains(drawn[i].mark.united(drawn[i].caption)))
             << drawn[i].name.toStdString() << " outside the zoom frame at " << ppi;
         EXPECT_FALSE(title.intersects(drawn[i].mark.united(drawn[i].caption)))
             << drawn[i].name.toStdString() << " covers the frame's title at " << ppi;
     }
     // The "?" button's caption, and the widest read-outs in their boxes.
-    const QFontMetrics bold(ui.Button1->font());
-    EXPECT_LE(bold.horizontalAdvance(QStringLiteral("?")), ui.Button1->width()) << ppi;
-    EXPECT_LE(bold.height(), ui.Button1->height()) << ppi;
+    const QFontMetrics bold(ui.aboutButton->font());
+    EXPECT_LE(bold.horizontalAdvance(QStringLiteral("?")), ui.aboutButton->width()) << ppi;
+    EXPECT_LE(bold.height(), ui.aboutButton->height()) << ppi;
     const QFontMetrics plain(form->font());
-    EXPECT_LE(plain.horizontalAdvance(QStringLiteral("88888, 88888")), ui.xyLabel->width()) << ppi;
-    EXPECT_LE(plain.height(), ui.xyLabel->height() + 1) << ppi;
+    EXPECT_LE(plain.horizontalAdvance(QStringLiteral("88888, 88888")), ui.positionReadout->width())
+        << ppi;
+    EXPECT_LE(plain.height(), ui.positionReadout->height() + 1) << ppi;
 }
 
 }  // namespace
@@ -105,11 +106,11 @@ namespace {
 // The About dialog is not rescaled: its numbers are device-independent pixels,
 // so a scaled desktop draws it larger in device pixels by the scale.
 TEST(TextFits, AboutDialogKeepsItsNumbersAtEveryResolution) {
-    TAboutForm about(nullptr);
+    AboutDialog about(nullptr);
     about.show();
     QApplication::processEvents();
     EXPECT_EQ(about.size(), QSize(340, 283));
-    EXPECT_EQ(about.OKButton->geometry(), QRect(205, 242, 92, 31));
+    EXPECT_EQ(about.okButton->geometry(), QRect(205, 242, 92, 31));
     EXPECT_EQ(QFontInfo(about.font()).pixelSize(), 13);
     const qreal dpr = about.devicePixelRatioF();
     EXPECT_EQ(about.grab().size(), QSize(qRound(340 * dpr), qRound(283 * dpr)));

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setPalette(vistrel::testing::DarkPalette());
-    vistrel::TAboutForm about(nullptr);
+    vistrel::AboutDialog about(nullptr);
     about.show();
     QApplication::processEvents();
     return about.grab().save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "mag/form1.h"
+#include "mag/magnifier_window.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/settings_sandbox.h"
 
@@ -11,13 +11,15 @@ namespace vistrel::testing {
 
 struct FormRig {
     SettingsSandbox settings;
-    std::unique_ptr<RegistryStore> store = CreateSettingsStore();
+    std::unique_ptr<SettingsStore> store = CreateSettingsStore();
     FakeScreen screen;
     FakeClipboard clipboard;
     FakeStacking stacking;
 
-    FormServices Services() { return {screen, *store, clipboard, stacking}; }
-    std::unique_ptr<TForm1> Make() { return std::make_unique<TForm1>(Services()); }
+    WindowServices Services() { return {screen, *store, clipboard, stacking}; }
+    std::unique_ptr<MagnifierWindow> Make() {
+        return std::make_unique<MagnifierWindow>(Services());
+    }
 };
 
 }  // namespace vistrel::testing

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "mag/logic/design_scale.h"
-#include "mag/logic/form_layout.h"
+#include "logic/design_scale.h"
+#include "logic/window_layout.h"
 #include "tests/support/soak_meter.h"
 #include "tests/support/x_session.h"
 
@@ -48,7 +48,7 @@ inline int DriveSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& progra
     auto clickControl = [&](const Place& designed) {
         const Rect c = x.ClientRect(window);
         const Place b = ScalePlace(designed, kPpi);
-        const int panelTop = c.bottom - ScaleToPpi(design::kPanel2.height, kPpi);
+        const int panelTop = c.bottom - ScaleToPpi(design::kControlPanel.height, kPpi);
         desktop.click(c.left + b.left + 6, panelTop + b.top + b.height / 2);
     };
 
@@ -85,7 +85,7 @@ inline int DriveSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& progra
                 desktop.key(rnd(0, 1) ? "i" : "s", {});
                 break;
             case 6:  // "Show cursor"
-                clickControl(design::kCursorCheckBox);
+                clickControl(design::kShowCursorBox);
                 break;
             case 7:
                 x.ResizeWindow(window, rnd(100, sw), rnd(100, sh));

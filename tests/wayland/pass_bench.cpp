@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
 #include "platform/portal_screen.h"
 #include "platform/screen_services.h"

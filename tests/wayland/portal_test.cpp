@@ -17,11 +17,12 @@
 #include <memory>
 #include <string>
 
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
 #include "platform/portal_screen.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
+#include "settings/screen_cast_token.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
 #include "tests/wayland/portal_control.h"
@@ -279,7 +280,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
             Bitmap b;
             return screen->Capture({0, 0, 1, 1}, b);
         }));
-        first = LoadStoredRestoreToken();
+        first = LoadScreenCastToken();
         EXPECT_FALSE(first.empty());
     }
     {

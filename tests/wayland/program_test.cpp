@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "mag/logic/pass_geometry.h"
+#include "logic/pass_geometry.h"
 #include "tests/support/clipboard_image.h"
 #include "tests/support/images.h"
 #include "tests/wayland/portal_control.h"

@@ -1,0 +1,176 @@
+#include "mag/magnifier_controls.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QMouseEvent>
+
+#include "logic/design_scale.h"
+#include "platform/design_font.h"
+
+namespace vistrel {
+namespace {
+
+QRect AsRect(Place p) {
+    return {p.left, p.top, p.width, p.height};
+}
+
+QFrame* MakePanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QLatin1String(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    // Opaque, so a read-out label that the layout slides beneath it stays hidden.
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+QTimer* MakeTimer(QObject* parent, const char* name) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QLatin1String(name));
+    timer->setInterval(1000);  // a timer's default until the window sets its own
+    timer->start();
+    return timer;
+}
+
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// A read-out's current text is its value; its fixed name says what it reads.
+class ReadoutAccessible : public QAccessibleWidget {
+  public:
+    explicit ReadoutAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* ReadoutInterface(const QString&, QObject* object) {
+    auto* label = qobject_cast<ReadoutLabel*>(object);
+    return label ? new ReadoutAccessible(label) : nullptr;
+}
+
+}  // namespace
+
+ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    static const bool factoryInstalled = (QAccessible::installFactory(ReadoutInterface), true);
+    (void)factoryInstalled;
+    pending_.setSingleShot(true);
+    connect(&pending_, &QTimer::timeout, this, &ReadoutLabel::Announce);
+    clock_.start();
+}
+
+void ReadoutLabel::SetReadout(const QString& text) {
+    if (text == this->text()) return;
+    setText(text);
+    if (pending_.isActive()) return;  // the waiting announcement will carry this text
+    const qint64 wait = lastAnnounce_ + kAnnounceMs - clock_.elapsed();
+    if (wait <= 0)
+        Announce();
+    else
+        pending_.start(int(wait));
+}
+
+void ReadoutLabel::Announce() {
+    if (text() == announced_) return;
+    announced_ = text();
+    lastAnnounce_ = clock_.elapsed();
+    QAccessibleValueChangeEvent event(this, announced_);
+    QAccessible::updateAccessibility(&event);
+    emit Announced(announced_);
+}
+
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+}
+
+void MagnifierControls::Build(QWidget* form, const Bitmap& view) {
+    viewPanel = MakePanel(form, "viewPanel");
+    zoomView = new ViewWidget(view, viewPanel);
+    zoomView->setObjectName(QStringLiteral("zoomView"));
+
+    controlPanel = MakePanel(form, "controlPanel");
+    stayOnTopBox = MakeCheckBox(controlPanel, "stayOnTopBox", QStringLiteral("&Stay on top"));
+    interpolateBox = MakeCheckBox(controlPanel, "interpolateBox", QStringLiteral("&Interpolate"));
+
+    // The frame around the zoom buttons; the buttons are its siblings, not its items.
+    zoomGroup = new QGroupBox(QStringLiteral("Zoom "), controlPanel);
+    zoomGroup->setObjectName(QStringLiteral("zoomGroup"));
+    zoomGroup->setFocusPolicy(Qt::NoFocus);
+    for (std::size_t i = 0; i < kZoomTable.size(); ++i) {
+        zoomButtons[i] = new QRadioButton(Text(kZoomTable[i].caption), controlPanel);
+        zoomButtons[i]->setObjectName(Text(kZoomTable[i].name));
+    }
+
+    aboutButton = new QPushButton(QStringLiteral("?"), controlPanel);
+    aboutButton->setObjectName(QStringLiteral("aboutButton"));
+
+    showCursorBox = MakeCheckBox(controlPanel, "showCursorBox", QStringLiteral("Show cursor"));
+    colourSwatch = MakePanel(controlPanel, "colourSwatch");
+
+    colourReadout = new ClickableLabel(QString(), controlPanel);
+    colourReadout->setObjectName(QStringLiteral("colourReadout"));
+    positionReadout = new ReadoutLabel(QString(), controlPanel);
+    positionReadout->setObjectName(QStringLiteral("positionReadout"));
+    positionReadout->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // The labels lie beneath the windowed controls where they meet.
+    colourReadout->lower();
+    positionReadout->lower();
+    zoomGroup->lower();
+
+    QWidget::setTabOrder(viewPanel, controlPanel);
+    QWidget* previous = interpolateBox;
+    QWidget::setTabOrder(stayOnTopBox, interpolateBox);
+    for (QRadioButton* button : zoomButtons)
+        QWidget::setTabOrder(std::exchange(previous, button), button);
+    QWidget::setTabOrder(previous, aboutButton);
+    QWidget::setTabOrder(aboutButton, showCursorBox);
+
+    style = new DesignStyle();
+    style->setParent(form);
+    for (QWidget* w : std::initializer_list<QWidget*>{stayOnTopBox, interpolateBox, showCursorBox})
+        w->setStyle(style);
+    for (QRadioButton* button : zoomButtons) button->setStyle(style);
+    PlaceControls(form, kDesignPpi);
+    captureGateTimer = MakeTimer(form, "captureGateTimer");
+    captureTimer = MakeTimer(form, "captureTimer");
+}
+
+void MagnifierControls::PlaceControls(QWidget* form, int ppi) {
+    auto place = [ppi](QWidget* w, const Place& designed) {
+        w->setGeometry(AsRect(ScalePlace(designed, ppi)));
+    };
+    const int fontPixels = ScaleToPpi(design::kFontPixels, ppi);
+    form->setFont(DesignFont(fontPixels));
+    if (style) style->SetPpi(ppi);
+    aboutButton->setFont(DesignFont(fontPixels, true));
+    place(viewPanel, design::kViewPanel);
+    place(zoomView, design::kView);
+    place(controlPanel, design::kControlPanel);
+    place(stayOnTopBox, design::kStayOnTopBox);
+    place(interpolateBox, design::kInterpolateBox);
+    place(zoomGroup, design::kZoomGroup);
+    for (std::size_t i = 0; i < kZoomTable.size(); ++i) place(zoomButtons[i], kZoomTable[i].place);
+    place(aboutButton, design::kAboutButton);
+    place(showCursorBox, design::kShowCursorBox);
+    place(colourSwatch, design::kColourSwatch);
+    place(colourReadout, design::kColourReadout);
+    place(positionReadout, design::kPositionReadout);
+}
+
+QRadioButton* MagnifierControls::ZoomButtonFor(int code) const {
+    const int index = ZoomIndex(code);
+    return index < 0 ? nullptr : zoomButtons[static_cast<std::size_t>(index)];
+}
+
+}  // namespace vistrel

@@ -1,0 +1,83 @@
+// The main window's controls: built once in their designed places, named as on
+// the form, owned by the window they are built into.
+#pragma once
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <array>
+
+#include "logic/window_layout.h"
+#include "mag/design_style.h"
+#include "mag/view_widget.h"
+
+namespace vistrel {
+
+// A read-out: a label whose text is its value for screen readers. A change of
+// the text is announced to them, at most once in kAnnounceMs, the latest text
+// last, so that a reader is not flooded while the pointer moves.
+class ReadoutLabel : public QLabel {
+    Q_OBJECT
+  public:
+    ReadoutLabel(const QString& text, QWidget* parent);
+    // Sets the text and announces the change (now, or when the interval is over).
+    void SetReadout(const QString& text);
+    static constexpr int kAnnounceMs = 400;
+  signals:
+    // A change told to screen readers (sent with the accessibility event).
+    void Announced(const QString& text);
+
+  private:
+    void Announce();
+    QTimer pending_;     // runs while an announcement waits for the interval to end
+    QString announced_;  // the text last announced
+    qint64 lastAnnounce_ = -kAnnounceMs;  // ms on clock_
+    QElapsedTimer clock_;
+};
+
+// A read-out that reports clicks (the colour read-out flips its form on a click).
+class ClickableLabel : public ReadoutLabel {
+    Q_OBJECT
+  public:
+    using ReadoutLabel::ReadoutLabel;
+  signals:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+struct MagnifierControls {
+    // Builds every control into `form` (their parent), with the view showing
+    // `view`, in the tab order of the form; the timers at 1000 ms and running.
+    void Build(QWidget* form, const Bitmap& view);
+    // Gives the form's font and every control's place as designed, scaled to
+    // `ppi` (the rounding of each number on its own); the timers are not touched.
+    void PlaceControls(QWidget* form, int ppi);
+    // The zoom button of a magnification code (nullptr for a code without one).
+    QRadioButton* ZoomButtonFor(int code) const;
+
+    QFrame* viewPanel = nullptr;
+    ViewWidget* zoomView = nullptr;
+    QFrame* controlPanel = nullptr;
+    QCheckBox* stayOnTopBox = nullptr;
+    QCheckBox* interpolateBox = nullptr;
+    QGroupBox* zoomGroup = nullptr;
+    std::array<QRadioButton*, kZoomTable.size()> zoomButtons{};  // in kZoomTable's order
+    QPushButton* aboutButton = nullptr;
+    QCheckBox* showCursorBox = nullptr;
+    QFrame* colourSwatch = nullptr;
+    ClickableLabel* colourReadout = nullptr;
+    ReadoutLabel* positionReadout = nullptr;
+    QTimer* captureGateTimer = nullptr;
+    QTimer* captureTimer = nullptr;
+    DesignStyle* style = nullptr;  // the check boxes' and radio buttons'
+};
+
+}  // namespace vistrel
