@@ -16,19 +16,6 @@
 #include "platform/screen_services.h"
 #include "settings/settings_store.h"
 
-namespace {
-
-// Saves the settings when the program ends before its window could: the display
-// went away (Xlib's handler, or Qt's own connection ending the program with
-// exit()). Empty while no window lives.
-std::function<void()> saveBeforeAnEarlyEnd;
-
-void SaveBeforeAnEarlyEnd() {
-    if (auto save = std::exchange(saveBeforeAnEarlyEnd, nullptr)) save();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (const std::optional<int> status = vistrel::HandleCommandLine(argc, argv)) return *status;
 #ifdef __GLIBC__
@@ -60,14 +47,14 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         vistrel::MagnifierWindow form({*screen, *store, *clipboard, *stacking});
-        saveBeforeAnEarlyEnd = [&form] {
+        // Saves the settings when the program ends before its window could.
+        vistrel::SetBeforeEarlyExit([&form] {
             try {
                 form.SaveSettings();
             } catch (...) {  // said on standard error by the store; nothing to show it on
             }
-        };
-        vistrel::SetBeforeDisplayLossExit(SaveBeforeAnEarlyEnd);
-        std::atexit(SaveBeforeAnEarlyEnd);
+        });
+        std::atexit([] { vistrel::RunBeforeEarlyExit(); });
         // A logout or kill ends the program as Esc does, and so does a session
         // manager's quit; a session manager's request to save is a save.
         vistrel::QuitOnSignal quitOnSignal([&form] { form.Quit(); });
@@ -79,7 +66,7 @@ int main(int argc, char** argv) {
         });
         form.show();
         result = QApplication::exec();
-        saveBeforeAnEarlyEnd = nullptr;  // the window saves as it goes
+        vistrel::SetBeforeEarlyExit(nullptr);  // the window saves as it goes
     }
     return result;
 }

@@ -14,11 +14,11 @@ int ScaledRound(int offset, int size, int extent) {
 
 }  // namespace
 
-PassGeometry ComputePassGeometry(Point pointer, int viewWidth, int viewHeight, int magCode,
+PassGeometry ComputePassGeometry(Point pointer, int viewWidth, int viewHeight, int zoomCode,
                                  const Rect& display) {
     const int x = pointer.x, y = pointer.y, w = viewWidth, h = viewHeight;
     int mx = w / 2, my = h / 2;
-    const int hw = w / magCode, hh = h / magCode;
+    const int hw = w / zoomCode, hh = h / zoomCode;
     int left = x - hw, top = y - hh;
     const int sw = 2 * hw, sh = 2 * hh;
 

@@ -17,7 +17,7 @@ struct PassGeometry {
 // larger than the display); near an edge the marker follows the pointer towards
 // that edge of the view. An empty source (W < M or H < M) leaves the marker at
 // the centre: nothing is divided by its zero size.
-PassGeometry ComputePassGeometry(Point pointer, int viewWidth, int viewHeight, int magCode,
+PassGeometry ComputePassGeometry(Point pointer, int viewWidth, int viewHeight, int zoomCode,
                                  const Rect& display);
 
 // The display holding the pointer, or the primary one (the first) when none does.

@@ -36,9 +36,9 @@ Rect DifferingRows(const Bitmap& a, const Bitmap& b) {
 
 }  // namespace
 
-PassGeometry CapturePass::Geometry(Point pointer, int width, int height, int magCode) {
+PassGeometry CapturePass::Geometry(Point pointer, int width, int height, int zoomCode) {
     const Rect display = DisplayUnderPointer(pointer, screen_.Displays());
-    return ComputePassGeometry(pointer, width, height, magCode, display);
+    return ComputePassGeometry(pointer, width, height, zoomCode, display);
 }
 
 CapturePass::Result CapturePass::Run(Point pointer, int width, int height,
@@ -142,8 +142,8 @@ void CapturePass::FillView(std::uint32_t colour) {
     }
 }
 
-Bitmap CapturePass::Unmagnified(Point pointer, int width, int height, int magCode) {
-    const Rect area = Geometry(pointer, width, height, magCode).SourceRect;
+Bitmap CapturePass::Unmagnified(Point pointer, int width, int height, int zoomCode) {
+    const Rect area = Geometry(pointer, width, height, zoomCode).SourceRect;
     Bitmap copy;
     if (!screen_.Capture(area, copy)) copy.SetSize(area.Width(), area.Height());
     return copy;

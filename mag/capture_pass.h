@@ -32,14 +32,14 @@ class CapturePass {
     // Paints the whole view in one colour (red in the low byte).
     void FillView(std::uint32_t colour);
     // The unmagnified source area a pass would read around `pointer` now.
-    Bitmap Unmagnified(Point pointer, int width, int height, int magCode);
+    Bitmap Unmagnified(Point pointer, int width, int height, int zoomCode);
     // Why the last pass failed: the screen cannot be read, or there was not memory
     // enough for its pictures.
     std::string Problem() const { return outOfMemory_ ? kOutOfMemory : screen_.Problem(); }
     static constexpr const char* kOutOfMemory = "There is not enough memory for a view this large.";
 
   private:
-    PassGeometry Geometry(Point pointer, int width, int height, int magCode);
+    PassGeometry Geometry(Point pointer, int width, int height, int zoomCode);
 
     Result RunOrThrow(Point pointer, int width, int height, const MagnifierState& state);
     // Sizes the view bitmap, which then no longer holds a zoomed picture.
@@ -52,7 +52,7 @@ class CapturePass {
     // gives the same picture.
     struct Inputs {
         Point pointer;
-        int width, height, magCode;
+        int width, height, zoomCode;
         bool interpolate, cursor;
         bool operator==(const Inputs&) const = default;
     };

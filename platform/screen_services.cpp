@@ -16,15 +16,15 @@
 namespace vistrel {
 
 namespace {
-std::function<void()> beforeDisplayLossExit;
+std::function<void()> beforeEarlyExit;
 }
 
-void SetBeforeDisplayLossExit(std::function<void()> work) {
-    beforeDisplayLossExit = std::move(work);
+void SetBeforeEarlyExit(std::function<void()> work) {
+    beforeEarlyExit = std::move(work);
 }
 
-void RunBeforeDisplayLossExit() {
-    if (auto work = std::exchange(beforeDisplayLossExit, nullptr)) work();
+void RunBeforeEarlyExit() {
+    if (auto work = std::exchange(beforeEarlyExit, nullptr)) work();
 }
 
 std::unique_ptr<ScreenServices> CreateScreenServices() {

@@ -41,10 +41,12 @@ class ScreenServices {
     virtual const char* Name() const = 0;
 };
 
-// What must be done before the program ends because the display went away
-// (saving the settings, which needs no display). Runs at most once.
-void SetBeforeDisplayLossExit(std::function<void()> work);
-void RunBeforeDisplayLossExit();
+// What must be done when the program ends before its window could do it: the
+// display went away (our X11 handler, or Qt's own connection ending the
+// program with exit()). Saving the settings needs no display. Runs at most
+// once; an empty function clears it.
+void SetBeforeEarlyExit(std::function<void()> work);
+void RunBeforeEarlyExit();
 
 // The backend for this session: VISTREL_SCREEN=portal|x11|qt forces one;
 // otherwise the screen-cast portal in a Wayland session (where built with it),

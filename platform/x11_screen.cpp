@@ -31,7 +31,7 @@ int RecordXError(Display*, XErrorEvent* e) {
 // The connection itself is gone (the X server ended): nothing can be shown any
 // more, so say so in one line and end, instead of Xlib's report and abort.
 int ConnectionLost(Display*) {
-    RunBeforeDisplayLossExit();
+    RunBeforeEarlyExit();
     std::fputs("tavorix: the connection to the X server was lost; ending.\n", stderr);
     std::_Exit(1);
 }

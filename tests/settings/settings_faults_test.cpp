@@ -276,7 +276,7 @@ TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
     const struct {
         const char* file;
         bool reports;
-        int magCode;
+        int zoomCode;
     } cases[] = {
         {"\x01\x02garbage\xff", false, 6},
         {"[General]\nMagnification=9999\nWidth=-5\nHeight=99999999999\n", false, 6},
@@ -293,7 +293,7 @@ TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
         MagnifierWindow form(rig_.Services());
         EXPECT_EQ(!reported.isEmpty(), c.reports) << c.file;
         EXPECT_TRUE(IsZoomCode(form.State().zoomCode));
-        EXPECT_EQ(form.State().zoomCode, c.magCode) << c.file;
+        EXPECT_EQ(form.State().zoomCode, c.zoomCode) << c.file;
         EXPECT_GE(form.frameGeometry().width(), 150);
         form.show();
         // A pass may have run inside the error box's modal run, before the read-outs
