@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
         std::atexit([] { vistrel::RunBeforeEarlyExit(); });
         // A logout or kill ends the program as Esc does, and so does a session
         // manager's quit; a session manager's request to save is a save.
-        vistrel::QuitOnSignal quitOnSignal([&form] { form.Quit(); });
+        vistrel::QuitOnSignal quitOnSignal(
+            [&form] { form.Quit(vistrel::MagnifierWindow::QuitCause::Signal); });
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form, [&form] {
             try {
                 form.SaveSettings();

@@ -24,7 +24,6 @@ namespace vistrel {
 namespace {
 
 constexpr const char* kNotRegular = "not a regular file";
-constexpr const char* kDanglingLink = "symbolic link to a missing file";
 // Reads and writes go in pieces of at most this much, well inside every
 // system's limit for one call.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
@@ -84,6 +83,32 @@ std::string SystemText(int code) {
 
 bool FailErrno(std::string* error, int code) {
     return Fail(error, SystemText(code));
+}
+
+// Where a chain of symbolic links that starts at `path` ends: the first path of
+// it that is no link (it may be missing). Empty, with errno set, when a link
+// cannot be read or the chain is too long.
+std::string EndOfLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? path : std::string();
+        if (!S_ISLNK(st.st_mode)) return path;
+        std::string target(4096, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) == target.size()) {
+            errno = ENAMETOOLONG;
+            return {};
+        }
+        target.resize(static_cast<std::size_t>(n));
+        // A relative target is relative to the folder that holds the link.
+        const std::size_t slash = path.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos)
+            target = path.substr(0, slash + 1) + target;
+        path = std::move(target);
+    }
+    errno = ELOOP;
+    return {};
 }
 
 class FdCloser {
@@ -212,23 +237,28 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     mode_t oldMode = 0;
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode)) {
-            if (::stat(path.c_str(), &st) != 0)
-                return errno == ENOENT ? Fail(error, kDanglingLink) : FailErrno(error, errno);
+        const bool link = S_ISLNK(st.st_mode);
+        if (link && ::stat(path.c_str(), &st) != 0) {
+            if (errno != ENOENT) return FailErrno(error, errno);
+            // A link to a file still to be made (a dotfile manager's link): the
+            // file is made where the link points, and the link stays.
+            target = EndOfLinks(path);
+            if (target.empty()) return FailErrno(error, errno);
+        } else {
             if (!S_ISREG(st.st_mode)) return Fail(error, kNotRegular);
-            char* real = ::realpath(path.c_str(), nullptr);
-            if (!real) return FailErrno(error, errno);
-            target = real;
-            std::free(real);
-        } else if (!S_ISREG(st.st_mode)) {
-            return Fail(error, kNotRegular);
+            if (link) {  // the target is replaced, in its own folder
+                char* real = ::realpath(path.c_str(), nullptr);
+                if (!real) return FailErrno(error, errno);
+                target = real;
+                std::free(real);
+            }
+            exists = true;
+            oldMode = st.st_mode & 07777;
+            // Writing in place would need write permission on the file; replacing
+            // it needs only the folder's. Keep the file's word.
+            if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+                return FailErrno(error, errno);
         }
-        exists = true;
-        oldMode = st.st_mode & 07777;
-        // Writing in place would need write permission on the file; replacing
-        // it needs only the folder's. Keep the file's word.
-        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-            return FailErrno(error, errno);
     } else if (errno != ENOENT) {
         return FailErrno(error, errno);
     }

@@ -30,8 +30,10 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
 // - Anything at path that is not a regular file (folder, FIFO, socket, device)
 //   is refused with "not a regular file" and never opened.
 // - A symbolic link to a regular file stays a link: its target is replaced, in
-//   the target's own folder. A link to nothing ("dangling link") is refused, so
-//   that a link never turns into a plain file and no file appears elsewhere.
+//   the target's own folder. A link to nothing (a "dangling link", as a
+//   dotfile manager leaves before the first save) stays a link too: the file it
+//   points at is made, where its folder exists. A link to anything else is
+//   refused like the thing it points at.
 // - The old file's permission bits are kept. A new file gets 0644 less the
 //   umask, as a program's ordinary files get. The owner is not kept: the new
 //   file belongs to whoever writes it.

@@ -303,12 +303,19 @@ bool MagnifierWindow::ToggleAccelerator(int key) {
     return true;
 }
 
-void MagnifierWindow::Quit() {
-    // The program ends even when the save fails (its error is shown first).
+void MagnifierWindow::Quit(QuitCause cause) {
+    // The program ends even when the save fails. A user who quit is told of the
+    // failure in the error box first; after a signal nobody is there to answer a
+    // box, and the store has said it on standard error.
     struct QuitAfter {
         ~QuitAfter() { QCoreApplication::quit(); }
     } quit;
-    if (!destroyed_) SaveAtExit();
+    if (destroyed_) return;
+    try {
+        SaveAtExit();
+    } catch (const StoreError& e) {
+        if (cause == QuitCause::User) ShowErrorBox(this, QString::fromStdString(e.what()));
+    }
 }
 
 void MagnifierWindow::CopyZoomedView() {

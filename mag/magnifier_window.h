@@ -78,7 +78,8 @@ class MagnifierWindow : public QWidget {
     void CopyZoomedView();
     void CopyUnmagnifiedArea();
     // Ends the program through the normal shutdown, which saves the settings.
-    void Quit();
+    enum class QuitCause { User, Signal };
+    void Quit(QuitCause cause = QuitCause::User);
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -11,20 +12,33 @@ namespace vistrel {
 namespace {
 
 constexpr const char* kGeneral = "General";
-// Far larger than any settings file; a file beyond it is no settings file.
-constexpr std::size_t kMaxFileBytes = 64u << 20;
+// A settings file holds a few hundred bytes; a file beyond a thousand times
+// that is no settings file, and is neither read nor replaced.
+constexpr std::size_t kMaxFileBytes = 1u << 20;
+
+// Whether anything is at `path`, a symbolic link followed: a link to nothing
+// is a file still to be made.
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    return std::filesystem::exists(status) ||
+           (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory);
+}
 
 // The file's text for one batch. Reading, a file that cannot be read gives
 // nothing. Writing, a missing file is an empty text (its folder is made), while
-// one that exists but cannot be read (a FIFO, a device, a folder, no permission)
-// gives nothing and is never replaced, since what it holds could not be kept.
-std::optional<IniText> ReadIniFile(const std::string& path, SettingsStore::Access access) {
-    std::string contents, error;
-    if (ReadRegularFile(path, kMaxFileBytes, contents, &error)) return IniText(contents);
+// one that exists but cannot be read (a FIFO, a device, a folder, too large, no
+// permission) gives nothing and is never replaced, since what it holds could
+// not be kept.
+std::optional<IniText> ReadIniFile(const std::string& path, SettingsStore::Access access,
+                                   std::string* error = nullptr) {
+    std::string contents, reason;
+    if (ReadRegularFile(path, kMaxFileBytes, contents, &reason)) return IniText(contents);
+    if (error && Exists(path)) *error = reason;
     if (access == SettingsStore::Access::Read) return std::nullopt;
     std::error_code ec;
-    if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        ReportNotSaved(path, error);
+    if (Exists(path)) {
+        ReportNotSaved(path, reason);
         return std::nullopt;
     }
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
@@ -45,11 +59,18 @@ std::string SettingsFilePath() {
 
 bool IniFileStore::Open(Access access) {
     path_ = SettingsFilePath();
-    open_ = writing_ = false;
+    open_ = writing_ = refused_ = false;
     firstWritten_.clear();
-    std::optional<IniText> ini = ReadIniFile(path_, access);
-    if (!ini) return false;
-    ini_ = std::move(*ini);
+    std::string error;
+    std::optional<IniText> ini = ReadIniFile(path_, access, &error);
+    if (!error.empty() && access == Access::Read)
+        std::fprintf(stderr, "tavorix: the settings were not read from %s: %s\n", path_.c_str(),
+                     error.c_str());
+    if (!ini && !(access == Access::Write && !error.empty())) return false;
+    // A file that is there but cannot be read is never replaced: the batch is
+    // refused when it is committed, so that the user hears of it.
+    refused_ = !ini;
+    ini_ = ini ? std::move(*ini) : IniText();
     open_ = true;
     writing_ = access == Access::Write;
     return true;
@@ -73,6 +94,7 @@ void IniFileStore::Close() {
     const bool save = open_ && writing_ && !firstWritten_.empty();
     open_ = writing_ = false;
     if (!save) return;
+    if (refused_) throw StoreError("Failed to set data for '" + firstWritten_ + "'");
     std::string error;
     if (WriteFileAtomically(path_, ini_.Text(), &error)) return;
     ReportNotSaved(path_, error);  // the old file stays as it was

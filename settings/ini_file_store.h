@@ -28,6 +28,7 @@ class IniFileStore final : public SettingsStore {
     IniText ini_;
     bool open_ = false;
     bool writing_ = false;
+    bool refused_ = false;  // the file is there but could not be read: never replaced
     std::string firstWritten_;
 };
 

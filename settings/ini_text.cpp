@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 namespace vistrel {
 namespace {
@@ -78,37 +80,69 @@ std::size_t Unescape(std::string_view s, std::size_t i, std::string& out) {
 
 }  // namespace
 
+std::uint32_t IniText::SectionIndex(std::string_view name) {
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i] == name) return static_cast<std::uint32_t>(i);
+    sections_.emplace_back(name);
+    return static_cast<std::uint32_t>(sections_.size() - 1);
+}
+
+IniText::Line IniText::MakeLine(std::string_view text, std::uint32_t section, bool parseKey) {
+    Line line;
+    line.section = section;
+    line.begin = static_cast<std::uint32_t>(text_.size());
+    text_.append(text);
+    line.end = static_cast<std::uint32_t>(text_.size());
+    if (!parseKey) return line;
+    const std::string_view t = Trim(text);
+    if (t.empty() || t.front() == ';' || t.front() == '#') return line;
+    const std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos || eq == 0) return line;
+    // Offsets within text_: t lies inside the text just added.
+    const std::uint32_t at = line.begin + static_cast<std::uint32_t>(t.data() - text.data());
+    const std::string_view key = Trim(t.substr(0, eq)), value = Trim(t.substr(eq + 1));
+    line.keyBegin = at + static_cast<std::uint32_t>(key.data() - t.data());
+    line.keyEnd = line.keyBegin + static_cast<std::uint32_t>(key.size());
+    line.valueBegin = at + static_cast<std::uint32_t>(value.data() - t.data());
+    line.valueEnd = line.valueBegin + static_cast<std::uint32_t>(value.size());
+    return line;
+}
+
 IniText::IniText(std::string_view text) {
-    std::string section;
+    text_.reserve(text.size());
+    sections_.emplace_back();
+    std::uint32_t section = 0, empty = 0;
     while (!text.empty()) {
         std::size_t end = text.find_first_of("\r\n");
-        Line line{std::string(text.substr(0, end)), {}, {}, {}};
+        const std::string_view content = text.substr(0, end);
         if (end == std::string_view::npos) {
             text = {};
         } else {
             if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
             text.remove_prefix(end + 1);
         }
-        const std::string_view t = Trim(line.text);
-        if (!t.empty() && t.front() == '[') {
-            const std::size_t close = t.find(']');
-            section = std::string(
-                t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
-        } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
-            const std::size_t eq = t.find('=');
-            if (eq != std::string_view::npos && eq > 0) {
-                line.key = std::string(Trim(t.substr(0, eq)));
-                line.value = std::string(Trim(t.substr(eq + 1)));
-            }
+        if (content.empty()) {
+            ++empty;
+            continue;
         }
-        line.section = section;
-        lines_.push_back(std::move(line));
+        const std::string_view t = Trim(content);
+        const bool header = !t.empty() && t.front() == '[';
+        if (header) {
+            const std::size_t close = t.find(']');
+            section = SectionIndex(
+                t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1));
+        }
+        lines_.push_back(MakeLine(content, section, !header));
+        lines_.back().emptyBefore = std::exchange(empty, 0);
     }
+    emptyAtEnd_ = empty;
 }
 
 std::optional<std::string> IniText::Raw(std::string_view section, std::string_view key) const {
     for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
-        if (it->key == key && SameSection(it->section, section)) return it->value;
+        if (Part(it->keyBegin, it->keyEnd) == key && !key.empty() &&
+            SameSection(sections_[it->section], section))
+            return std::string(Part(it->valueBegin, it->valueEnd));
     return std::nullopt;
 }
 
@@ -118,31 +152,41 @@ void IniText::Set(std::string_view section, std::string_view key, std::string_vi
     bool found = false;
     std::size_t lastInSection = lines_.size();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        if (!SameSection(lines_[i].section, section)) continue;
-        if (!lines_[i].key.empty() || Trim(lines_[i].text).size() > 0) lastInSection = i;
-        if (lines_[i].key == key) {
-            lines_[i].text = text;
-            lines_[i].value = std::string(raw);
+        Line& line = lines_[i];
+        if (!SameSection(sections_[line.section], section)) continue;
+        if (!Trim(Part(line.begin, line.end)).empty()) lastInSection = i;
+        if (Part(line.keyBegin, line.keyEnd) == key) {
+            const std::uint32_t empty = line.emptyBefore;
+            line = MakeLine(text, line.section, true);
+            line.emptyBefore = empty;
             found = true;
         }
     }
     if (found) return;
-    Line line{text, std::string(section), std::string(key), std::string(raw)};
+    const std::uint32_t index = SectionIndex(section);
     if (lastInSection < lines_.size()) {
+        const Line line = MakeLine(text, lines_[lastInSection].section, true);
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(lastInSection) + 1, line);
         return;
     }
-    // A new section, first in the file, with a blank line before what follows.
+    // A new section, first in the file, with an empty line before what follows.
     std::string header(1, '[');
     header.append(section).push_back(']');
-    std::vector<Line> head{{header, std::string(section), {}, {}}, line};
-    if (!lines_.empty()) head.push_back({"", std::string(section), {}, {}});
-    lines_.insert(lines_.begin(), head.begin(), head.end());
+    if (!lines_.empty())
+        ++lines_.front().emptyBefore;
+    else if (emptyAtEnd_ > 0)
+        ++emptyAtEnd_;
+    const Line head[] = {MakeLine(header, index, false), MakeLine(text, index, true)};
+    lines_.insert(lines_.begin(), std::begin(head), std::end(head));
 }
 
 std::string IniText::Text() const {
     std::string out;
-    for (const Line& l : lines_) out += l.text + '\n';
+    for (const Line& l : lines_) {
+        out.append(l.emptyBefore, '\n');
+        out.append(Part(l.begin, l.end)).push_back('\n');
+    }
+    out.append(emptyAtEnd_, '\n');
     return out;
 }
 

@@ -3,6 +3,7 @@
 // they are, so other sections and keys survive a save.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@ namespace vistrel {
 
 class IniText {
   public:
+    // Costs the text and a few words for each line that is not empty: empty lines
+    // are only counted. Lines are kept as they are (line ends become "\n").
     explicit IniText(std::string_view text = {});
 
     // The raw text after '=' of the key's last line in the section (the section
@@ -24,13 +27,25 @@ class IniText {
     std::string Text() const;
 
   private:
+    // A line that is not empty. Its text, key and raw value are ranges of text_.
     struct Line {
-        std::string text;     // as read, without its line end
-        std::string section;  // the section it lies in ("" before any section line)
-        std::string key;      // empty for a line that holds no key
-        std::string value;    // the raw value after '=', for a key line
+        std::uint32_t emptyBefore = 0;  // the empty lines between it and the line before
+        std::uint32_t section = 0;      // its section: an index into sections_
+        std::uint32_t begin = 0, end = 0;
+        std::uint32_t keyBegin = 0, keyEnd = 0;  // an empty key: the line holds none
+        std::uint32_t valueBegin = 0, valueEnd = 0;
     };
+    std::string_view Part(std::uint32_t begin, std::uint32_t end) const {
+        return std::string_view(text_).substr(begin, end - begin);
+    }
+    // A line of `text` in `section`, its text added to text_.
+    Line MakeLine(std::string_view text, std::uint32_t section, bool parseKey);
+    std::uint32_t SectionIndex(std::string_view name);
+
+    std::string text_;                   // every line's text; rewritten lines are added
+    std::vector<std::string> sections_;  // section names, "" (before any section) first
     std::vector<Line> lines_;
+    std::uint32_t emptyAtEnd_ = 0;  // the empty lines after the last line
 };
 
 // What a raw value holds, as QSettings would read it.

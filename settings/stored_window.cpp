@@ -17,7 +17,7 @@ StoredWindow StartupWindow(SettingsStore& store, const std::vector<Rect>& monito
         error = e.what();
     }
     StoredWindow w;
-    const Point position = CheckedPosition({v[kLeft], v[kTop]}, monitors);
+    const Point position = CheckedPosition(WithinWindowSystem({v[kLeft], v[kTop]}), monitors);
     w.left = position.x;
     w.top = position.y;
     w.width = v[kWidth];

@@ -23,7 +23,8 @@ struct StoredWindow {
 };
 
 // What the window starts with, decided once: the stored values over the
-// defaults, the position check and the size clamp against `monitors` (the
+// defaults, the coordinates cut to the window system's range, the position
+// check and the size clamp against `monitors` (the
 // primary first), and an unknown zoom code replaced by the default. A value the
 // store cannot read stops the load there (the values before it stay) and its
 // message is returned in `error`; otherwise `error` is left empty. When no bound

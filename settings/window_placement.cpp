@@ -5,6 +5,11 @@
 
 namespace vistrel {
 
+Point WithinWindowSystem(Point p) {
+    auto clamp = [](int v) { return std::clamp(v, -kFarthestCoordinate - 1, kFarthestCoordinate); };
+    return {clamp(p.x), clamp(p.y)};
+}
+
 Point CheckedPosition(Point position, const std::vector<Rect>& monitors) {
     // In 64 bits: stored values reach the ends of the 32-bit range.
     const std::int64_t left = position.x, top = position.y;

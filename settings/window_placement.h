@@ -9,6 +9,12 @@
 
 namespace vistrel {
 
+// The window system places windows at 16-bit coordinates (X11's protocol; a
+// larger stored value would wrap around to somewhere else).
+inline constexpr int kFarthestCoordinate = 32767;
+// `position` with each coordinate cut to -32768 ... 32767.
+Point WithinWindowSystem(Point position);
+
 // The top-left corner `position` unless it is on no monitor, else 0, 0. On a
 // monitor means, for at least one of them: left at most its right edge - 50,
 // top at most its bottom edge - 50 and top not above its top edge (left is

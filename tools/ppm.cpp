@@ -1,6 +1,10 @@
 #include "tools/ppm.h"
 
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -87,8 +91,28 @@ struct FileCloser {
 }  // namespace
 
 Bitmap ReadPpm(const std::string& path) {
+#ifdef _WIN32
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) throw PpmError(path + ": cannot open for reading");
+    struct _stat64 st;
+    if (_fstat64(_fileno(file.get()), &st) != 0 || !(st.st_mode & _S_IFREG))
+        throw PpmError(path + ": not a regular file");
+#else
+    // Opened without waiting (a FIFO with no writer would wait for ever), and
+    // read only when it is a regular file, as the output is written.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw PpmError(path + ": cannot open for reading");
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw PpmError(path + ": not a regular file");
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        throw PpmError(path + ": cannot open for reading");
+    }
+#endif
     return ReadPpm(file.get(), path);
 }
 

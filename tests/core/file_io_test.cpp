@@ -266,7 +266,7 @@ TEST_F(FileIoTest, MissingFilesAreReportedWithTheSystemsReason) {
         {At("missing"), "No such file or directory", ""},  // a write creates it
         {At("no-folder/file"), "No such file or directory", "No such file or directory"},
         {At("plain/file"), "Not a directory", "Not a directory"},
-        {At("dangling"), "No such file or directory", "symbolic link to a missing file"},
+        {At("dangling"), "No such file or directory", ""},  // a write creates its target
         {"", "No such file or directory", "No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -281,7 +281,38 @@ TEST_F(FileIoTest, MissingFilesAreReportedWithTheSystemsReason) {
         EXPECT_EQ(error, c.writeError);
         EXPECT_EQ(Snapshot(dir_), before);
     }
-    EXPECT_FALSE(fs::exists(At("nothing"))) << "the dangling link's target was created";
+}
+
+TEST_F(FileIoTest, AWriteThroughALinkToNothingMakesItsTargetAndKeepsTheLink) {
+    fs::create_directory(At("dotfiles"));
+    struct Case {
+        const char* what;
+        std::string link, pointsAt;  // pointsAt as the link holds it
+        std::string made;            // the file the write makes; empty: it fails
+        const char* error;
+    };
+    const Case cases[] = {
+        {"relative", At("rel"), "dotfiles/rel.ini", At("dotfiles/rel.ini"), ""},
+        {"absolute", At("abs"), At("dotfiles/abs.ini"), At("dotfiles/abs.ini"), ""},
+        {"a chain of two links", At("first"), "second", At("dotfiles/chain.ini"), ""},
+        {"into a missing folder", At("nofolder"), "missing/x.ini", "", "No such file or directory"},
+    };
+    MakeLink("dotfiles/chain.ini", At("second"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeLink(c.pointsAt, c.link);
+        std::string error;
+        EXPECT_EQ(WriteFileAtomically(c.link, "data", &error), !c.made.empty());
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(fs::is_symlink(c.link)) << "the link stays a link";
+        if (c.made.empty()) continue;
+        std::string contents;
+        ASSERT_TRUE(ReadRegularFile(c.made, 100, contents, &error)) << error;
+        EXPECT_EQ(contents, "data");
+        ASSERT_TRUE(ReadRegularFile(c.link, 100, contents, &error)) << error;
+        EXPECT_EQ(contents, "data");
+    }
+    EXPECT_FALSE(fs::exists(At("missing"))) << "no folder is made";
 }
 
 TEST_F(FileIoTest, WriteReplacesTheContentsAndKeepsThePermissionBits) {

@@ -7,10 +7,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPoint>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -53,6 +55,30 @@ class SettingsFaults : public ::testing::Test {
             EXPECT_TRUE(s.values[id] == 0 || s.values[id] == 1);
     }
 
+    // Old settings in one block of `disk`, a comment filling it nearly up, and the
+    // rest of the disk filled, so that the new file with all eight values needs a
+    // second block, which is not there. Returns the file's bytes.
+    std::string FillLeavingTheFileNoRoom(testing::SmallDisk& disk) {
+        const std::size_t block = disk.Free().second;
+        const std::string before =
+            "; " + std::string(block - 60, 'c') + "\n[General]\nMagnification=12\nLeft=40\n";
+        EXPECT_LE(before.size(), block);
+        WriteBytes(before);
+        std::ofstream(Folder().toStdString() + "/filler")
+            << std::string((disk.Free().first - 1) * block, 'f');
+        EXPECT_EQ(disk.Free().first, 1u);
+        return before;
+    }
+    // A save that writes nothing and says so as the window's error box would.
+    void ExpectSaveRefused(const StoredValues& s, const std::string& what) {
+        try {
+            WriteStoredValues(*store_, s);
+            ADD_FAILURE() << what << ": the save claimed success";
+        } catch (const StoreError& e) {
+            EXPECT_STREQ(e.what(), "Failed to set data for 'OnTop'") << what;
+        }
+    }
+
     testing::FormRig rig_;
     std::unique_ptr<SettingsStore>& store_ = rig_.store;
 };
@@ -65,9 +91,9 @@ TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
     std::mt19937 rng(3);
     std::string binary(4096, '\0');
     for (char& c : binary) c = static_cast<char>(rng());
-    std::string huge;
-    huge.reserve(24 << 20);
-    while (huge.size() < (24u << 20)) huge += "Junk" + std::to_string(huge.size()) + "=x\n";
+    std::string junk;  // as many short keys as fit below the size limit
+    while (junk.size() < (1u << 20) - 64)
+        junk.append("J").append(std::to_string(junk.size())).append("=\n");
     const struct {
         const char* what;
         std::string bytes;
@@ -75,7 +101,7 @@ TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
         {"empty file", ""},
         {"garbage text", "this is not\n an [ini file\n=== at all\n\\\\\\"},
         {"binary bytes", binary},
-        {"huge file", "[General]\nMagnification=12\n" + huge},
+        {"many keys", "[General]\nMagnification=12\n" + junk},
         {"only a section", "[General]\n"},
         {"another section only", "[Other]\nLeft=5\n"},
         {"NUL inside a value", std::string(kNulInValue, sizeof kNulInValue - 1)},
@@ -90,9 +116,34 @@ TEST_F(SettingsFaults, BrokenFilesLoadWhatTheyCanAndNeverCrash) {
             // a value of another kind: reported, the load stops there
         }
         ExpectSane(s);
-        if (std::string(c.what) == "huge file") {
+        if (std::string(c.what) == "many keys") {
             EXPECT_EQ(s[kMagnification], 12);
         }
+    }
+}
+
+TEST_F(SettingsFaults, AFileBeyondOneMegabyteIsNeitherReadNorReplaced) {
+    const std::string values = "[General]\nMagnification=12\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"1 MiB exactly", values + std::string((1u << 20) - values.size(), '\n'), true},
+        {"1 MiB and a byte", values + std::string((1u << 20) - values.size() + 1, '\n'), false},
+        {"two million empty lines", std::string(2000000, '\n') + values, false},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(c.bytes);
+        testing::StderrCapture err;
+        StoredValues s;
+        ReadStoredValues(*store_, s);
+        EXPECT_EQ(s[kMagnification], c.read ? 12 : 6) << c.what;
+        if (c.read) continue;
+        const std::string said = err.Text();
+        EXPECT_NE(said.find("larger than 1048576 bytes"), std::string::npos) << said;
+        ExpectSaveRefused(s, c.what);
+        EXPECT_EQ(rig_.settings.ReadBytes(), c.bytes) << c.what << ": the file was changed";
     }
 }
 
@@ -101,7 +152,8 @@ TEST_F(SettingsFaults, UnreadableFileLoadsNothing) {
     StoredValues s;
     EXPECT_NO_THROW(ReadStoredValues(*store_, s));
     EXPECT_EQ(s.values, StoredValues().values);
-    EXPECT_NO_THROW(WriteStoredValues(*store_, s));
+    ExpectSaveRefused(s, "a folder at the file's place");
+    EXPECT_TRUE(QFileInfo(File()).isDir());
 }
 
 TEST_F(SettingsFaults, MissingFolderIsMadeByTheSave) {
@@ -206,7 +258,7 @@ TEST_F(SettingsFaults, NoFileAtTheSettingsPathIsEverReadOrReplaced) {
         EXPECT_EQ(s.values, StoredValues().values) << c.what;
         testing::StderrCapture err;
         s[kMagnification] = 30;
-        EXPECT_NO_THROW(WriteStoredValues(*store_, s)) << c.what;
+        ExpectSaveRefused(s, c.what);
         struct stat st {};
         ASSERT_EQ(::stat(path.c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.what << " was replaced";
@@ -218,6 +270,24 @@ TEST_F(SettingsFaults, NoFileAtTheSettingsPathIsEverReadOrReplaced) {
         EXPECT_NE(said.find("not a regular file"), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
     }
+}
+
+// A dotfile manager's link whose file is still to be made: the first save makes
+// it, and the link stays; every later start reads it.
+TEST_F(SettingsFaults, ALinkToAFileStillToBeMadeIsSavedThroughAndStaysALink) {
+    const std::string dotfiles = rig_.settings.Home() + "/dotfiles";
+    ASSERT_TRUE(std::filesystem::create_directory(dotfiles));
+    ASSERT_EQ(::symlink("../dotfiles/Tavorix.ini", File().toStdString().c_str()), 0);
+    StoredValues s;
+    ReadStoredValues(*store_, s);
+    EXPECT_EQ(s.values, StoredValues().values);
+    s[kMagnification] = 24;
+    EXPECT_NO_THROW(WriteStoredValues(*store_, s));
+    EXPECT_TRUE(std::filesystem::is_symlink(File().toStdString()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dotfiles + "/Tavorix.ini"));
+    StoredValues back;
+    ReadStoredValues(*store_, back);
+    EXPECT_EQ(back[kMagnification], 24);
 }
 
 TEST_F(SettingsFaults, ALinkToARegularFileIsFollowedAndStaysALink) {
@@ -243,16 +313,7 @@ TEST_F(SettingsFaults, AFullDiskKeepsTheStoredFileAndSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     testing::SmallDisk disk(Folder().toStdString(), "12k");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Error();
-    // Old settings in one block, a comment filling it nearly up, so that the new
-    // file with all eight values needs a second block, which is not there.
-    const std::size_t block = disk.Free().second;
-    const std::string before =
-        "; " + std::string(block - 60, 'c') + "\n[General]\nMagnification=12\nLeft=40\n";
-    ASSERT_LE(before.size(), block);
-    WriteBytes(before);
-    std::ofstream(Folder().toStdString() + "/filler")
-        << std::string((disk.Free().first - 1) * block, 'f');
-    ASSERT_EQ(disk.Free().first, 1u);
+    const std::string before = FillLeavingTheFileNoRoom(disk);
     StoredValues s;
     ReadStoredValues(*store_, s);
     s[kMagnification] = 24;
@@ -270,6 +331,53 @@ TEST_F(SettingsFaults, AFullDiskKeepsTheStoredFileAndSaysWhy) {
          std::filesystem::directory_iterator(Folder().toStdString()))
         ++names;
     EXPECT_EQ(names, 2u) << "a temporary file was left behind";
+}
+
+// A user who quits hears of a failed save in the error box before the program
+// ends; after a signal nobody is there to answer it.
+TEST_F(SettingsFaults, AFailedSaveAtQuitIsShownToAUserNotAfterASignal) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    testing::SmallDisk disk(Folder().toStdString(), "12k");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << disk.Error();
+    const std::string before = FillLeavingTheFileNoRoom(disk);
+    const struct {
+        const char* what;
+        std::function<void(MagnifierWindow&)> quit;
+        const char* box;  // nullptr: none
+    } cases[] = {
+        {"Esc",
+         [](MagnifierWindow& w) {
+             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, "\x1b");
+             QApplication::sendEvent(w.focusWidget() ? w.focusWidget() : &w, &esc);
+         },
+         "Failed to set data for 'OnTop'."},
+        {"the close box", [](MagnifierWindow& w) { w.close(); }, "Failed to set data for 'OnTop'."},
+        {"a signal", [](MagnifierWindow& w) { w.Quit(MagnifierWindow::QuitCause::Signal); },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        MagnifierWindow form(rig_.Services());
+        form.show();
+        form.Controls().ZoomButtonFor(24)->setChecked(true);
+        bool ended = false;
+        const auto connection =
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { ended = true; });
+        QString shown;
+        bool endedBeforeTheBox = false;
+        testing::ModalCounter counter;  // closes each box as it opens
+        counter.look = [&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) shown = box->text();
+            endedBeforeTheBox = ended;
+        };
+        QTimer::singleShot(0, &form, [&] { c.quit(form); });
+        QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+        EXPECT_EQ(QApplication::exec(), 0) << c.what << ": the program did not end";
+        QObject::disconnect(connection);
+        EXPECT_EQ(shown.toStdString(), c.box ? c.box : "") << c.what;
+        EXPECT_EQ(counter.opened, c.box ? 1 : 0) << c.what;
+        EXPECT_FALSE(endedBeforeTheBox) << c.what;
+        EXPECT_EQ(rig_.settings.ReadBytes(), before) << c.what << ": the stored file changed";
+    }
 }
 
 TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {

@@ -67,5 +67,31 @@ TEST(FirstStart, OnlyWhenNoBoundIsStored) {
     EXPECT_EQ((Rect{w.left, w.top, w.width, w.height}), (Rect{338, 138, 544, 429}));
 }
 
+// Stored coordinates beyond the window system's 16 bits are cut to its range
+// before the position check, instead of wrapping around to another place.
+TEST(StartupWindow, CoordinatesAreCutToTheWindowSystemsRange) {
+    const std::vector<Rect> monitor{{0, 0, 1920, 1080}};
+    const struct {
+        const char* left;
+        const char* top;
+        int wantLeft, wantTop;
+    } cases[] = {
+        {"-2147483000", "100", -32768, 100},  // left is never checked against a left edge
+        {"-32768", "100", -32768, 100},
+        {"100", "-2147483000", 0, 0},  // above the monitor: back to 0, 0
+        {"2147483000", "100", 0, 0},   // beyond the right edge
+        {"1000", "1000", 1000, 1000},
+    };
+    MapStore store;
+    std::string error;
+    for (const auto& c : cases) {
+        store.values = {{"Left", c.left}, {"Top", c.top}};
+        const StoredWindow w = StartupWindow(store, monitor, monitor.front(), error);
+        EXPECT_EQ((Point{w.left, w.top}), (Point{c.wantLeft, c.wantTop}))
+            << c.left << ", " << c.top;
+    }
+    EXPECT_EQ(WithinWindowSystem({40000, -40000}), (Point{32767, -32768}));
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -30,12 +30,14 @@ class ModalCounter : public QObject {
   public:
     ModalCounter() { qApp->installEventFilter(this); }
     int opened = 0;
+    std::function<void(QWidget*)> look;  // called with each as it opens
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         auto* w = qobject_cast<QWidget*>(watched);
         if (e->type() == QEvent::Show && w && w->isWindow() && w->isModal()) {
             ++opened;
+            if (look) look(w);
             QTimer::singleShot(0, w, &QWidget::close);
         }
         return false;

@@ -98,16 +98,16 @@ printf 'P6\n16000 16000\n255\n' > "$dir/claims.ppm"
 printf '%048d' 0 >> "$dir/claims.ppm"
 expect_error "16000 x 16000 header, 48 bytes" "file ends before the last pixel" \
     "$dir/claims.ppm" "$dir/o.ppm" 5 5
+# Input that is no regular file is refused at once, as the output is: a FIFO
+# with no writer would otherwise wait for ever.
 mkfifo "$dir/in.fifo"
-cat "$dir/claims.ppm" > "$dir/in.fifo" &
-expect_error "16000 x 16000 header, 48 bytes, from a pipe" "file ends before the last pixel" \
-    "$dir/in.fifo" "$dir/o.ppm" 5 5
-wait
+mkdir "$dir/in.folder"
+expect_error "input is a FIFO" "in.fifo: not a regular file" "$dir/in.fifo" "$dir/o.ppm" 5 5
+expect_error "input is a folder" "in.folder: not a regular file" "$dir/in.folder" "$dir/o.ppm" 5 5
+if mknod "$dir/zero" c 1 5 2>/dev/null; then  # a device of our own (needs root)
+    expect_error "input is a device" "zero: not a regular file" "$dir/zero" "$dir/o.ppm" 5 5
+fi
 runner=run_tool
-cat "$dir/edge.ppm" > "$dir/in.fifo" &
-run_tool "$dir/in.fifo" "$dir/pipe-out.ppm" 7 1 --filter 1
-check "a whole image from a pipe" cmp -s "$dir/out.ppm" "$dir/pipe-out.ppm"
-wait
 
 # --repeat keeps every time for the median: absurd counts are refused at once.
 expect_error "absurd repeat" "--repeat must be 0 to 1000000" "$dir/edge.ppm" "$dir/o.ppm" 7 1 --repeat 2000000000
