@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/extended.h"
 #include "resample/tap_lists.h"
 
 namespace vistrel::detail {
@@ -11,8 +12,7 @@ namespace vistrel::detail {
 // sum + byte * weight, formed at extended precision (the product is exact there)
 // and rounded once to single.
 inline float AddTap(float sum, std::uint8_t byte, float weight) {
-    return static_cast<float>(static_cast<long double>(sum) +
-                              static_cast<long double>(byte) * static_cast<long double>(weight));
+    return ToSingle(Extended{sum} + Extended(byte) * Extended{weight});
 }
 
 // Clamp to 0..255, then round to nearest with ties to even.
@@ -24,11 +24,20 @@ inline std::uint8_t ToByte(float sum) {
 
 // One output byte: the taps of a list summed in order, then made a byte.
 // byteAt(j, t) gives the input byte of tap t, which reads source index j.
+// `exactInExtended` is the list's TapLists::ExactInExtended: every extended sum
+// is exact, so one rounding of each multiply-add to single (a fused multiply-add)
+// gives the same sums, as the vector kernels rely on. Where the extended type is
+// our software one, such lists are summed so; the x87 unit sums every list.
 template <typename ByteAt>
-inline std::uint8_t FilterByte(const Tap* taps, int count, ByteAt byteAt) {
+inline std::uint8_t FilterByte(const Tap* taps, int count, bool exactInExtended, ByteAt byteAt) {
     float sum = 0.0f;
-    for (int t = 0; t < count; ++t)
-        sum = AddTap(sum, byteAt(taps[t].SourceIndex, t), taps[t].Weight);
+    if (!kExtendedIsNative && exactInExtended) {
+        for (int t = 0; t < count; ++t)
+            sum = std::fma(static_cast<float>(byteAt(taps[t].SourceIndex, t)), taps[t].Weight, sum);
+    } else {
+        for (int t = 0; t < count; ++t)
+            sum = AddTap(sum, byteAt(taps[t].SourceIndex, t), taps[t].Weight);
+    }
     return ToByte(sum);
 }
 
