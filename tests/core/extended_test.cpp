@@ -53,10 +53,6 @@ SoftExtended Soft(long double n) {
     std::memcpy(&signExponent, bytes + 8, 2);
     return SoftExtended::FromBits(signExponent, significand);
 }
-#else
-#define VISTREL_HAVE_X87 0
-constexpr bool kHaveX87 = false;
-#endif
 
 std::string Hex(SoftExtended v) {
     char text[40];
@@ -64,8 +60,18 @@ std::string Hex(SoftExtended v) {
     return text;
 }
 
-// Draws operands from a fixed sequence (raw engine output only: the same on every
-// platform).
+// The same bits, or both not a number.
+bool SameBits(SoftExtended a, SoftExtended b) {
+    return a.IsNan() ? b.IsNan()
+                     : a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
+}
+#else
+#define VISTREL_HAVE_X87 0
+constexpr bool kHaveX87 = false;
+#endif
+
+// Draws operands from a fixed sequence: raw engine output only, and never two
+// draws in the arguments of one call (whose order differs between platforms).
 class Draw {
   public:
     explicit Draw(std::uint64_t seed) : rng_(seed) {}
@@ -135,6 +141,13 @@ class Draw {
         return Make(Coin(), e, s);
     }
 
+    // significand * 2^e, e drawn from low .. low + span - 1, of a drawn sign.
+    SoftExtended Scaled(std::uint64_t significand, int low, int span) {
+        const bool negative = Coin();
+        const int e = low + Below(span);
+        return SoftExtended::FromParts(negative, significand, e);
+    }
+
     static SoftExtended Make(bool negative, int exponent, std::uint64_t significand) {
         return SoftExtended::FromBits(
             static_cast<std::uint16_t>((negative ? 0x8000 : 0) | exponent), significand);
@@ -199,11 +212,6 @@ std::uint64_t SeedOf(const char* name) {
     Digest d;
     for (; *name; ++name) d.Add(static_cast<unsigned char>(*name), 1);
     return d.Value();
-}
-
-bool SameBits(SoftExtended a, SoftExtended b) {
-    return a.IsNan() ? b.IsNan()
-                     : a.SignExponent() == b.SignExponent() && a.Significand() == b.Significand();
 }
 
 // Counts a table's cases and the unit's disagreements, naming the first few.
@@ -282,7 +290,7 @@ Pair HalfPlaces(Draw& draw) {
     const int e = kBias - 20 + draw.Below(40);
     const SoftExtended a = Draw::Make(negative, e, draw.Significand());
     const std::uint64_t odd = 2 * static_cast<std::uint64_t>(draw.Below(1 << 20)) + 1;
-    return {a, SoftExtended::FromParts(draw.Coin(), odd, e - kBias - 64 + draw.Below(2))};
+    return {a, draw.Scaled(odd, e - kBias - 64, 2)};
 }
 
 // An odd number of exactly `bits` bits (1 .. 64).
@@ -297,17 +305,14 @@ Pair TieFactors(Draw& draw) {
     const int bits = 2 + draw.Below(63);
     const std::uint64_t a = OddOfLength(draw, bits);
     const std::uint64_t b = OddOfLength(draw, std::min(64, 66 - bits - draw.Below(2)));
-    return {SoftExtended::FromParts(draw.Coin(), a, draw.Below(200) - 100),
-            SoftExtended::FromParts(draw.Coin(), b, draw.Below(200) - 100)};
+    return {draw.Scaled(a, -100, 200), draw.Scaled(b, -100, 200)};
 }
 
 // A dividend that is an exact multiple of the divisor (32 bits each), or one
 // unit of its last place beside one: quotients exact, or just beside exact.
 Pair ExactQuotients(Draw& draw) {
-    const SoftExtended b =
-        SoftExtended::FromParts(draw.Coin(), draw.Bits() >> 32 | 1, draw.Below(80) - 40);
-    const SoftExtended c =
-        SoftExtended::FromParts(draw.Coin(), draw.Bits() >> 32 | 1, draw.Below(80) - 40);
+    const SoftExtended b = draw.Scaled(draw.Bits() >> 32 | 1, -40, 80);
+    const SoftExtended c = draw.Scaled(draw.Bits() >> 32 | 1, -40, 80);
     const SoftExtended a = b * c;
     const int step = a.Significand() == kTop ? 0 : draw.Below(3) - 1;
     return {SoftExtended::FromBits(a.SignExponent(), a.Significand() + step), b};
@@ -315,22 +320,22 @@ Pair ExactQuotients(Draw& draw) {
 
 TEST(SoftExtended, Addition) {
     BinaryTable(
-        "add", 0x0832abcf5e65614a, [](auto a, auto b) { return a + b; }, HalfPlaces);
+        "add", 0xe904983769ba702a, [](auto a, auto b) { return a + b; }, HalfPlaces);
 }
 
 TEST(SoftExtended, Subtraction) {
     BinaryTable(
-        "sub", 0xd16625a13b9354f9, [](auto a, auto b) { return a - b; }, HalfPlaces);
+        "sub", 0x9ea586b8d7806b29, [](auto a, auto b) { return a - b; }, HalfPlaces);
 }
 
 TEST(SoftExtended, Multiplication) {
     BinaryTable(
-        "mul", 0x2601ccaf53d32beb, [](auto a, auto b) { return a * b; }, TieFactors);
+        "mul", 0x21a7a82d2af8c053, [](auto a, auto b) { return a * b; }, TieFactors);
 }
 
 TEST(SoftExtended, Division) {
     BinaryTable(
-        "div", 0x46bca17984d7b128, [](auto a, auto b) { return a / b; }, ExactQuotients);
+        "div", 0xcbbaa01531e02b44, [](auto a, auto b) { return a / b; }, ExactQuotients);
 }
 
 // Every comparison, as one bit each.
@@ -479,7 +484,8 @@ TEST(SoftExtended, FloatAndDouble) {
     for (long n = Cases(); n > 0; --n) {
         // Exponents around float's and double's ranges, their tops and bottoms.
         const int centres[] = {0, 127, -126, -149, 1023, -1022, -1074};
-        const int e = kBias + centres[draw.Below(7)] + draw.Below(60) - 30;
+        const int centre = centres[draw.Below(7)];
+        const int e = kBias + centre + draw.Below(60) - 30;
         std::uint64_t s = draw.Significand();
         switch (draw.Below(4)) {
             case 0:  // a tie for float, or one bit beside it
