@@ -4,7 +4,9 @@
 //   <case>_reference  the scalar reference
 //   <case>_cold       the fast path with the tap lists built afresh in every call
 // Every case also reports `allocs`, operator new calls per rescale, and `madds`,
-// the float multiply-adds its tap lists call for (both passes, three channels).
+// the float multiply-adds its tap lists call for (both passes, three channels),
+// and is labelled with the extended type it computes in: x87 (long double) or
+// software (-DVISTREL_SOFT_EXTENDED=ON; bench/ab.py compares two such builds).
 //
 // Peak/avx512 and Peak/avx2 measure how many float multiply-adds per second this
 // processor's vector units can do at most (`madds_per_s`): independent chains
@@ -33,46 +35,16 @@
 
 #include <immintrin.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/extended.h"
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
 #include "resample/tap_lists.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process; the benchmark reads the count around
-// its timed loop. (GCC 12 mistakes the malloc/free pairs below for mismatched ones.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Counts every allocation of the process; Rescale reads the count around its loop.
+#include "tests/resample/allocation_counter.h"
 
 namespace {
 
@@ -152,12 +124,12 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
         }
     };
     once();  // the first call builds what later calls reuse
-    const long before = allocations.load();
+    const long before = testing::AllocationCount();
     for (auto _ : state) {
         once();
         benchmark::DoNotOptimize(destination.ScanLine(0));
     }
-    const long made = allocations.load() - before;
+    const long made = testing::AllocationCount() - before;
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     state.counters["madds"] = benchmark::Counter(madds);
@@ -165,6 +137,7 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     state.counters["lookups"] = benchmark::Counter(lookups);
     state.counters["clamps"] = benchmark::Counter(clamps);
     state.SetItemsProcessed(state.iterations() * dw * dh);
+    state.SetLabel(kExtendedIsNative ? "x87" : "software extended");
 }
 
 // Independent accumulators: enough to keep both FMA units busy through the
