@@ -27,6 +27,7 @@
 // multiply-adds at the plain peak and `clamps` at the clamp rate give the
 // instruction floor, below which no path with these roundings can go here
 // (converting pixels and moving memory not counted).
+// ExtendedTaps times one extended-precision tap of the reference path.
 // SourceRead/warm and SourceRead/evicted read the source of e and f, and nothing
 // else: the part of those cases' time that is memory alone.
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
@@ -42,6 +43,7 @@
 #include "core/extended.h"
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
+#include "resample/scalar_sum.h"
 #include "resample/tap_lists.h"
 // Counts every allocation of the process; Rescale reads the count around its loop.
 #include "tests/resample/allocation_counter.h"
@@ -262,6 +264,28 @@ void SourceRead(benchmark::State& state, bool evicted) {
     }
 }
 
+// The reference path's extended-precision tap, sum + byte * weight rounded once
+// to single (detail::AddTap), one after another over 4096 taps: what each tap
+// costs in the extended type this build computes in. (Lists proven exact skip it
+// where that type is the software one: see detail::FilterByte.)
+void ExtendedTaps(benchmark::State& state) {
+    constexpr int kTaps = 4096;
+    std::mt19937 rng(2);
+    std::vector<std::uint8_t> bytes(kTaps);
+    std::vector<float> weights(kTaps);
+    for (int t = 0; t < kTaps; ++t) {
+        bytes[t] = static_cast<std::uint8_t>(rng());
+        weights[t] = static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 8192.0f + 1e-9f;
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int t = 0; t < kTaps; ++t) sum = detail::AddTap(sum, bytes[t], weights[t]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kTaps);
+    state.SetLabel(kExtendedIsNative ? "x87" : "software extended");
+}
+
 #define CASE(name, sw, sh, dw, dh)                                                \
     BENCHMARK_CAPTURE(Rescale, name##_fast, sw, sh, dw, dh, Mode::Fast)           \
         ->Unit(benchmark::kMillisecond);                                          \
@@ -278,6 +302,8 @@ CASE(c_384x216_to_1920x1080, 384, 216, 1920, 1080);
 CASE(d_640x360_to_1920x1080, 640, 360, 1920, 1080);
 CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
+
+BENCHMARK(ExtendedTaps)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(SourceRead, warm, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SourceRead, evicted, true)->Unit(benchmark::kMillisecond);
