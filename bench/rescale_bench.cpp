@@ -4,7 +4,9 @@
 //   <case>_reference  the scalar reference
 //   <case>_cold       the fast path with the tap lists built afresh in every call
 // Every case also reports `allocs`, operator new calls per rescale, and `madds`,
-// the float multiply-adds its tap lists call for (both passes, three channels).
+// the float multiply-adds its tap lists call for (both passes, three channels),
+// and is labelled with the extended type it computes in: x87 (long double) or
+// software (-DVISTREL_SOFT_EXTENDED=ON; bench/ab.py compares two such builds).
 //
 // Peak/avx512 and Peak/avx2 measure how many float multiply-adds per second this
 // processor's vector units can do at most (`madds_per_s`): independent chains
@@ -25,6 +27,7 @@
 // multiply-adds at the plain peak and `clamps` at the clamp rate give the
 // instruction floor, below which no path with these roundings can go here
 // (converting pixels and moving memory not counted).
+// ExtendedTaps times one extended-precision tap of the reference path.
 // SourceRead/warm and SourceRead/evicted read the source of e and f, and nothing
 // else: the part of those cases' time that is memory alone.
 // Report medians: --benchmark_repetitions=9 --benchmark_report_aggregates_only=true,
@@ -33,46 +36,17 @@
 
 #include <immintrin.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "core/extended.h"
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
+#include "resample/scalar_sum.h"
 #include "resample/tap_lists.h"
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the process; the benchmark reads the count around
-// its timed loop. (GCC 12 mistakes the malloc/free pairs below for mismatched ones.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Counts every allocation of the process; Rescale reads the count around its loop.
+#include "tests/resample/allocation_counter.h"
 
 namespace {
 
@@ -152,12 +126,12 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
         }
     };
     once();  // the first call builds what later calls reuse
-    const long before = allocations.load();
+    const long before = testing::AllocationCount();
     for (auto _ : state) {
         once();
         benchmark::DoNotOptimize(destination.ScanLine(0));
     }
-    const long made = allocations.load() - before;
+    const long made = testing::AllocationCount() - before;
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
     state.counters["madds"] = benchmark::Counter(madds);
@@ -165,6 +139,7 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     state.counters["lookups"] = benchmark::Counter(lookups);
     state.counters["clamps"] = benchmark::Counter(clamps);
     state.SetItemsProcessed(state.iterations() * dw * dh);
+    state.SetLabel(kExtendedIsNative ? "x87" : "software extended");
 }
 
 // Independent accumulators: enough to keep both FMA units busy through the
@@ -289,6 +264,28 @@ void SourceRead(benchmark::State& state, bool evicted) {
     }
 }
 
+// The reference path's extended-precision tap, sum + byte * weight rounded once
+// to single (detail::AddTap), one after another over 4096 taps: what each tap
+// costs in the extended type this build computes in. (Lists proven exact skip it
+// where that type is the software one: see detail::FilterByte.)
+void ExtendedTaps(benchmark::State& state) {
+    constexpr int kTaps = 4096;
+    std::mt19937 rng(2);
+    std::vector<std::uint8_t> bytes(kTaps);
+    std::vector<float> weights(kTaps);
+    for (int t = 0; t < kTaps; ++t) {
+        bytes[t] = static_cast<std::uint8_t>(rng());
+        weights[t] = static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 8192.0f + 1e-9f;
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int t = 0; t < kTaps; ++t) sum = detail::AddTap(sum, bytes[t], weights[t]);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kTaps);
+    state.SetLabel(kExtendedIsNative ? "x87" : "software extended");
+}
+
 #define CASE(name, sw, sh, dw, dh)                                                \
     BENCHMARK_CAPTURE(Rescale, name##_fast, sw, sh, dw, dh, Mode::Fast)           \
         ->Unit(benchmark::kMillisecond);                                          \
@@ -305,6 +302,8 @@ CASE(c_384x216_to_1920x1080, 384, 216, 1920, 1080);
 CASE(d_640x360_to_1920x1080, 640, 360, 1920, 1080);
 CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
+
+BENCHMARK(ExtendedTaps)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(SourceRead, warm, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SourceRead, evicted, true)->Unit(benchmark::kMillisecond);

@@ -290,8 +290,12 @@ thread_local Scratch scratch;
 }  // namespace
 
 const simd::Kernels* BestKernels() {
+#ifdef VISTREL_X86_KERNELS
     if (const simd::Kernels* k = simd::Avx512Kernels()) return k;
     return simd::Avx2Kernels();
+#else
+    return nullptr;
+#endif
 }
 
 void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
@@ -353,8 +357,9 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             for (int i : plan.scalarColumns) {
                 const Tap* taps = horizontal.List(i);
                 for (int ch = 0; ch < 3; ++ch)
-                    out[r][ch * workPlane + i] = FilterByte(
-                        taps, horizontal.Count(i), [&](int j, int) { return row[3 * j + ch]; });
+                    out[r][ch * workPlane + i] =
+                        FilterByte(taps, horizontal.Count(i), horizontal.ExactInExtended(i),
+                                   [&](int j, int) { return row[3 * j + ch]; });
             }
         }
     };
@@ -426,7 +431,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
                 kernels.vertical(rows, weightRows, 1, count, 3 * workPlane, outRows);
             } else {
                 for (std::size_t x = 0; x < workFloats; ++x)
-                    results[x] = FilterByte(taps, count, [&](int, int t) {
+                    results[x] = FilterByte(taps, count, false, [&](int, int t) {
                         return static_cast<std::uint8_t>(rows[t][x]);
                     });
             }

@@ -1,29 +1,27 @@
 #include "resample/filters.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <vector>
 
-#include "resample/extended_precision.h"
+#include "core/extended.h"
+#include "resample/cpu_features.h"
+#include "resample/sine_parts.h"
 
 namespace vistrel {
 namespace {
 
-using ext = long double;
-
-// Nearest extended-precision values; divisions of exact integers round correctly.
-const ext kTwoThirds = 2.0L / 3.0L;
-const ext kOneSixth = 1.0L / 6.0L;
-const ext kSixteenThirds = 16.0L / 3.0L;
-const ext kSevenThirds = 7.0L / 3.0L;
-const ext kThirtyTwoThirds = 32.0L / 3.0L;
-const ext kPi = 3.141592653589793238462643383279502884L;
-
-inline float single(ext v) {
-    return static_cast<float>(v);
-}
+// Nearest extended values; divisions of exact integers round correctly.
+constexpr Extended kTwoThirds = Extended(2) / 3;
+constexpr Extended kOneSixth = Extended(1) / 6;
+constexpr Extended kSixteenThirds = Extended(16) / 3;
+constexpr Extended kSevenThirds = Extended(7) / 3;
+constexpr Extended kThirtyTwoThirds = Extended(32) / 3;
+constexpr Extended kPi = ExtendedFromParts(detail::kPiSignificand, detail::kPiExponent);
 
 }  // namespace
 
@@ -35,97 +33,108 @@ float BoxKernel(float x) {
 }
 
 float TriangleKernel(float x) {
-    const ext a = std::fabs(ext{x});
-    if (a < 1) return single(1 - a);
+    const Extended a = Abs(Extended{x});
+    if (a < 1) return ToSingle(1 - a);
     return 0.0f;
 }
 
 float HermiteKernel(float x) {
-    const ext a = std::fabs(ext{x});
-    if (a < 1) return single(((a * a) * (2 * a - 3)) + 1);
+    const Extended a = Abs(Extended{x});
+    if (a < 1) return ToSingle(((a * a) * (2 * a - 3)) + 1);
     return 0.0f;
 }
 
 float BellKernel(float x) {
-    const ext a = std::fabs(ext{x});
-    if (a < 0.5L) return single(0.75L - a * a);
-    if (a < 1.5L) {
-        const ext t = single(a - 1.5L);
-        return single((t * t) * 0.5L);
+    const Extended a = Abs(Extended{x});
+    if (a < 0.5) return ToSingle(0.75 - a * a);
+    if (a < 1.5) {
+        const Extended t = ToSingle(a - 1.5);
+        return ToSingle((t * t) * 0.5);
     }
     return 0.0f;
 }
 
 float BSplineKernel(float x) {
-    const ext a = std::fabs(ext{x});
+    const Extended a = Abs(Extended{x});
     if (a < 1) {
-        const ext q = single(a * a);
-        return single(((0.5L * q) * a - q) + kTwoThirds);
+        const Extended q = ToSingle(a * a);
+        return ToSingle(((0.5 * q) * a - q) + kTwoThirds);
     }
     if (a < 2) {
-        const ext t = single(2 - a);
-        return single(((t * t) * kOneSixth) * t);
+        const Extended t = ToSingle(2 - a);
+        return ToSingle(((t * t) * kOneSixth) * t);
     }
     return 0.0f;
 }
 
 namespace {
+
+// 1 / n!, n! made by exact products (every factorial to 25! is exact in the
+// extended type) and divided once.
+constexpr Extended InverseFactorial(int n) {
+    Extended f = 1;
+    for (int i = 2; i <= n; ++i) f *= i;
+    return 1 / f;
+}
+
+// 1 / n! for odd n from 25 down to 3, the terms of the sine's series.
+constexpr std::array<Extended, 12> kSineTerms = {
+    InverseFactorial(25), InverseFactorial(23), InverseFactorial(21), InverseFactorial(19),
+    InverseFactorial(17), InverseFactorial(15), InverseFactorial(13), InverseFactorial(11),
+    InverseFactorial(9),  InverseFactorial(7),  InverseFactorial(5),  InverseFactorial(3)};
 
 // sin(p) for |p| <= 11 in the extended type, to a few units in its last place, the
 // same on every platform. The C runtime's extended sine is not: glibc computes it
 // in software, MinGW-w64 uses the x87 fsin instruction, whose reduction by a
 // 66-bit pi loses about 2^-40 of the result near multiples of pi (where the
 // kernels' zeros are), and by how much depends on the processor.
-// p - k pi by three parts of pi: k * P1 and k * P2 are exact (P1 and P2 have 34
-// and 32 bits, k <= 4) and p - k P1 is exact, so r keeps its relative accuracy
-// even next to a multiple of pi. Then the odd Taylor series of sin r to r^25 for
-// |r| <= pi / 2 (its remainder is below 2^-75 of sin r).
-ext ExtendedSineNear(ext p) {
-    const ext P1 = 0x3.243F6A88p0L, P2 = 0x85A308D3p-64L;
-    const ext P3 = 0x1.3198A2E03707344A4093822299F31D0p-68L;
-    const ext a = std::fabs(p);
-    const int k = static_cast<int>(a / kPi + 0.5L);
-    const ext r = ((a - k * P1) - k * P2) - k * P3;
-    const ext r2 = r * r;
-    // 1 / n! for odd n from 25 down to 3; each n! is exact in the extended type.
-    ext t = 1.0L / 15511210043330985984000000.0L;
-    t = t * r2 - 1.0L / 25852016738884976640000.0L;
-    t = t * r2 + 1.0L / 51090942171709440000.0L;
-    t = t * r2 - 1.0L / 121645100408832000.0L;
-    t = t * r2 + 1.0L / 355687428096000.0L;
-    t = t * r2 - 1.0L / 1307674368000.0L;
-    t = t * r2 + 1.0L / 6227020800.0L;
-    t = t * r2 - 1.0L / 39916800.0L;
-    t = t * r2 + 1.0L / 362880.0L;
-    t = t * r2 - 1.0L / 5040.0L;
-    t = t * r2 + 1.0L / 120.0L;
-    t = t * r2 - 1.0L / 6.0L;
-    const ext sine = r + r * r2 * t;
+// p - k pi by the three parts of pi (k <= 4), then the odd Taylor series of sin r
+// to r^25 for |r| <= pi / 2 (its remainder is below 2^-75 of sin r).
+Extended ExtendedSineNear(Extended p) {
+    const Extended p1 = detail::kPiPart1, p2 = detail::kPiPart2;
+    constexpr Extended p3 =
+        ExtendedFromParts(detail::kPiPart3Significand, detail::kPiPart3Exponent);
+    const Extended a = Abs(p);
+    const int k = static_cast<int>(static_cast<std::int64_t>(a / kPi + 0.5));
+    const Extended r = ((a - k * p1) - k * p2) - k * p3;
+    const Extended r2 = r * r;
+    Extended t = kSineTerms[0];
+    for (std::size_t n = 1; n < kSineTerms.size(); ++n)
+        t = n % 2 ? t * r2 - kSineTerms[n] : t * r2 + kSineTerms[n];
+    const Extended sine = r + r * r2 * t;
     return (k % 2 == 0) == (p >= 0) ? sine : -sine;
+}
+
+// Beyond 11 (|x| > 3.5) no kernel asks; the runtime's sine serves there: the
+// extended one where long double is the x87 type, else the double one (so there,
+// unlike within the kernels' reach, platforms may differ in the last bit).
+template <std::same_as<long double> T>
+T SineBeyondTheKernels(T p) {
+    return std::sin(p);
+}
+template <std::same_as<SoftExtended> T>
+T SineBeyondTheKernels(T p) {
+    return std::sin(static_cast<double>(p));
 }
 
 }  // namespace
 
 float NormalizedSincExtended(float x) {
     if (x == 0.0f) return 1.0f;
-    const ext p = single(kPi * ext{x});
-    // Beyond 11 (|x| > 3.5) no kernel asks; the runtime's sine serves there.
-    const ext sine = std::fabs(p) <= 11 ? ExtendedSineNear(p) : std::sin(p);
-    return single(sine / p);
+    const Extended p = ToSingle(kPi * Extended{x});
+    const Extended sine = Abs(p) <= 11 ? ExtendedSineNear(p) : SineBeyondTheKernels(p);
+    return ToSingle(sine / p);
 }
 
 namespace {
 
-// sin(p) for |p| <= 3.5 pi, within 2^-50 of itself (relative): p - k pi by three
-// parts of pi (k * P1 and k * P2 are exact and p - k P1 is exact, so r keeps its
-// relative accuracy even near a multiple of pi), then the odd Taylor series of
-// sin r to r^21 for |r| <= pi / 2 (its remainder is below 2^-59 of sin r).
+// sin(p) for |p| <= 3.5 pi, within 2^-50 of itself (relative): p - k pi by the
+// three parts of pi as in the extended sine, then the odd Taylor series of sin r
+// to r^21 for |r| <= pi / 2 (its remainder is below 2^-59 of sin r).
 inline double SineNear(double p) {
-    constexpr double P1 = 0x1.921fb544p+1, P2 = 0x1.0b4611a6p-33, P3 = 0x1.3198a2e037073p-68;
-    constexpr double kInversePi = 0.318309886183790671538;
     const double a = std::fabs(p);
-    const int k = static_cast<int>(a * kInversePi + 0.5);
-    const double r = ((a - k * P1) - k * P2) - k * P3;
+    const int k = static_cast<int>(a * detail::kInversePi + 0.5);
+    const double r = ((a - k * detail::kPiPart1) - k * detail::kPiPart2) - k * detail::kPiPart3;
     const double r2 = r * r;
     double t = 1.0 / 51090942171709440000.0;  // 1 / 21!
     t = t * r2 - 1.0 / 121645100408832000.0;
@@ -167,7 +176,7 @@ inline float SincOfRounded(float x, double p) {
 
 float NormalizedSinc(float x) {
     if (x == 0.0f) return 1.0f;
-    return SincOfRounded(x, single(kPi * ext{x}));
+    return SincOfRounded(x, ToSingle(kPi * Extended{x}));
 }
 
 float Lanczos3Kernel(float x) {
@@ -178,8 +187,9 @@ float Lanczos3Kernel(float x) {
         // rounding it to extended and then to single gives. The product of two
         // floats is exact in a double as in an extended.
         const float third = static_cast<float>(double{a} / 3);
-        const float s1 = a == 0.0f ? 1.0f : SincOfRounded(a, single(kPi * ext{a}));
-        const float s2 = third == 0.0f ? 1.0f : SincOfRounded(third, single(kPi * ext{third}));
+        const float s1 = a == 0.0f ? 1.0f : SincOfRounded(a, ToSingle(kPi * Extended{a}));
+        const float s2 =
+            third == 0.0f ? 1.0f : SincOfRounded(third, ToSingle(kPi * Extended{third}));
         return static_cast<float>(double{s2} * double{s1});
     }
     return 0.0f;
@@ -188,9 +198,10 @@ float Lanczos3Kernel(float x) {
 void Lanczos3Kernels(const float* x, float* out, int n) {
     using Batch = void (*)(const float*, float*, int);
     static const Batch batch = []() -> Batch {
-        __builtin_cpu_init();
-        if (__builtin_cpu_supports("avx512f")) return detail::Lanczos3KernelsAvx512;
-        if (__builtin_cpu_supports("avx2")) return detail::Lanczos3KernelsAvx2;
+#ifdef VISTREL_BATCH_KERNELS
+        if (cpu::HasAvx512()) return detail::Lanczos3KernelsAvx512;
+        if (cpu::HasAvx2Fma()) return detail::Lanczos3KernelsAvx2;
+#endif
         return nullptr;
     }();
     if (!batch) {
@@ -215,15 +226,16 @@ void Lanczos3Kernels(const float* x, float* out, int n) {
 }
 
 float MitchellKernel(float x) {
-    const ext a = std::fabs(ext{x});
-    const ext q = single(a * a);
+    const Extended a = Abs(Extended{x});
+    const Extended q = ToSingle(a * a);
     if (a < 1) {
-        const ext p = single(((a * q) * 7 + (-12) * q) + kSixteenThirds);
-        return single(p / 6);
+        const Extended p = ToSingle(((a * q) * 7 + (-12) * q) + kSixteenThirds);
+        return ToSingle(p / 6);
     }
     if (a < 2) {
-        const ext p = single((((a * q) * (-kSevenThirds) + 12 * q) + (-20) * a) + kThirtyTwoThirds);
-        return single(p / 6);
+        const Extended p =
+            ToSingle((((a * q) * (-kSevenThirds) + 12 * q) + (-20) * a) + kThirtyTwoThirds);
+        return ToSingle(p / 6);
     }
     return 0.0f;
 }

@@ -1,9 +1,9 @@
 // Reconstruction filters for the two-pass rescale.
 //
 // Every kernel takes a single-precision distance (in source pixels) and returns a
-// single-precision weight. The arithmetic inside runs at x87 extended precision
-// (64-bit significand) and rounds to single only where noted, so the results are
-// reproducible bit for bit.
+// single-precision weight. The arithmetic inside runs in the x87 extended format
+// (64-bit significand; core/extended.h) and rounds to single only where noted, so
+// the results are the same bit for bit on every platform.
 #pragma once
 
 #include <array>
@@ -28,7 +28,7 @@ float Lanczos3Kernel(float x);
 void Lanczos3Kernels(const float* x, float* out, int n);
 namespace detail {
 // The vector versions Lanczos3Kernels picks from; only for processors with AVX2,
-// and with AVX-512F.
+// and with AVX-512F. Built for x86 with GCC or Clang (VISTREL_BATCH_KERNELS).
 void Lanczos3KernelsAvx2(const float* x, float* out, int n);
 void Lanczos3KernelsAvx512(const float* x, float* out, int n);
 }  // namespace detail

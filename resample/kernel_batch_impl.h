@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "resample/filters.h"
+#include "resample/sine_parts.h"
 
 namespace vistrel::detail {
 namespace {
@@ -61,10 +62,9 @@ VISTREL_BATCH_INLINE Floats SureFloat(Doubles v, Doubles margin, Longs* sure) {
 // margin the caller checks.
 VISTREL_BATCH_INLINE Doubles Sine(Doubles p) {
     const Doubles a = Abs(p);
-    const Doubles rounded = a * 0.318309886183790671538 + kRound;
+    const Doubles rounded = a * kInversePi + kRound;
     const Doubles k = rounded - kRound;
-    const Doubles r =
-        ((a - k * 0x1.921fb544p+1) - k * 0x1.0b4611a6p-33) - k * 0x1.3198a2e037073p-68;
+    const Doubles r = ((a - k * kPiPart1) - k * kPiPart2) - k * kPiPart3;
     const Doubles r2 = r * r;
     Doubles t = r2 * (1.0 / 355687428096000.0) - 1.0 / 1307674368000.0;
     t = t * r2 + 1.0 / 6227020800.0;

@@ -16,8 +16,8 @@ void ReferenceHorizontal(const Bitmap& source, Bitmap& work, const TapLists& lis
         for (int i = 0; i < work.Width(); ++i) {
             const Tap* taps = lists.List(i);
             for (int ch = 0; ch < 3; ++ch)
-                out[3 * i + ch] =
-                    FilterByte(taps, lists.Count(i), [&](int j, int) { return in[3 * j + ch]; });
+                out[3 * i + ch] = FilterByte(taps, lists.Count(i), lists.ExactInExtended(i),
+                                             [&](int j, int) { return in[3 * j + ch]; });
         }
     }
 }
@@ -31,8 +31,8 @@ void ReferenceVertical(const Bitmap& work, Bitmap& destination, const TapLists& 
     for (int i = 0; i < destination.Height(); ++i) {
         const Tap* taps = lists.List(i);
         for (int x = 0; x < 3 * destination.Width(); ++x)
-            d0[x + i * ds] =
-                FilterByte(taps, lists.Count(i), [&](int j, int) { return w0[x + j * ws]; });
+            d0[x + i * ds] = FilterByte(taps, lists.Count(i), lists.ExactInExtended(i),
+                                        [&](int j, int) { return w0[x + j * ws]; });
     }
 }
 

@@ -1,7 +1,8 @@
 // Two-pass filtered rescale of 24-bit images: a horizontal pass into a work image
 // as wide as the destination and as high as the source, then a vertical pass into
-// the destination. The result is exact: the same bytes on every x86-64 machine,
-// whichever implementation runs.
+// the destination. The result is exact: the same bytes on every machine (x86-64
+// with the x87 unit, aarch64 and others with the software extended type of
+// core/extended.h), whichever implementation runs.
 #pragma once
 
 #include "core/bitmap.h"

@@ -108,10 +108,11 @@ struct V {
 #define VISTREL_SIMD_NAME "avx2"
 #include "resample/simd_impl.h"
 
+#include "resample/cpu_features.h"
+
 namespace vistrel::simd {
 const Kernels* Avx2Kernels() {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return nullptr;
+    if (!cpu::HasAvx2Fma()) return nullptr;
     return &avx2::kKernels;
 }
 }  // namespace vistrel::simd

@@ -106,12 +106,11 @@ struct V {
 #define VISTREL_SIMD_NAME "avx512"
 #include "resample/simd_impl.h"
 
+#include "resample/cpu_features.h"
+
 namespace vistrel::simd {
 const Kernels* Avx512Kernels() {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
-        !__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
-        return nullptr;
+    if (!cpu::HasAvx512()) return nullptr;
     return &avx512::kKernels;
 }
 }  // namespace vistrel::simd

@@ -7,15 +7,11 @@
 #include <cstring>
 #include <list>
 
+#include "core/extended.h"
 #include "resample/rescale_error.h"
 
 namespace vistrel {
 namespace {
-
-using ext = long double;
-inline float single(ext v) {
-    return static_cast<float>(v);
-}
 
 // Exponent of the lowest set bit of a nonzero finite float: w is a multiple of
 // 2^LowestBitExponent(w).
@@ -32,16 +28,8 @@ std::uint64_t NewId() {
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-// floor(v) and ceil(v) as whole numbers. Truncating to an integer is one
-// instruction, where the runtime's long double floor and ceil switch the x87
-// rounding mode each time; the result is the same wherever the integer holds v.
-std::int64_t Floor(ext v) {
-    if (!(std::fabs(v) < 0x1p62L)) return static_cast<std::int64_t>(std::floor(v));
-    const auto t = static_cast<std::int64_t>(v);  // towards zero
-    return static_cast<ext>(t) > v ? t - 1 : t;
-}
-std::int64_t Ceil(ext v) {
-    return -Floor(-v);
+std::int64_t CeilToInt64(Extended v) {
+    return -FloorToInt64(-v);
 }
 
 }  // namespace
@@ -68,13 +56,13 @@ void TapLists::Certify() {
     for (int i = 0; i < Size(); ++i) {
         const Tap* taps = List(i);
         int grain = 0;  // exponent of the smallest lowest bit
-        ext magnitude = 0;
+        Extended magnitude = 0;
         for (int t = 0; t < counts_[i]; ++t) {
             const int g = LowestBitExponent(taps[t].Weight);
             grain = t == 0 ? g : std::min(grain, g);
-            magnitude += std::fabs(ext{taps[t].Weight});
+            magnitude += Abs(Extended{taps[t].Weight});
         }
-        const ext bound = 256.0L * magnitude * (1.0L + counts_[i] * 0x1p-22L);
+        const Extended bound = 256 * magnitude * (1 + counts_[i] * Extended(0x1p-22));
         // 2^(grain + 63), grain + 63 in -86 .. 190: a double's exponent field
         const auto limit =
             std::bit_cast<double>(static_cast<std::uint64_t>(grain + 63 + 1023) << 52);
@@ -83,9 +71,9 @@ void TapLists::Certify() {
 }
 
 float ScaleFactor(int sourceExtent, int destinationExtent) {
-    const ext s = sourceExtent;
-    const ext d = destinationExtent;
-    return sourceExtent == 1 ? single(d / s) : single((d - 1) / (s - 1));
+    const Extended s = sourceExtent;
+    const Extended d = destinationExtent;
+    return sourceExtent == 1 ? ToSingle(d / s) : ToSingle((d - 1) / (s - 1));
 }
 
 std::int32_t FoldIndex(std::int64_t j, int sourceExtent) {
@@ -102,9 +90,9 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     const bool enlarging = factor >= 1.0f;
     if (!enlarging && factor == 0.0f) throw DivisionByZeroError();
 
-    const float radius = enlarging ? support : single(ext{support} / factor);
-    const float step = enlarging ? 1.0f : single(1.0L / factor);
-    const auto capacity = static_cast<int>(std::floor(2 * ext{radius} + 1));
+    const float radius = enlarging ? support : ToSingle(Extended{support} / factor);
+    const float step = enlarging ? 1.0f : ToSingle(1 / Extended{factor});
+    const auto capacity = static_cast<int>(FloorToInt64(2 * Extended{radius} + 1));
 
     TapLists lists(destinationExtent, capacity);
     // Every kernel argument first, then the kernel over all of them at once.
@@ -113,13 +101,14 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     std::vector<float> xs;
     xs.reserve(lefts.size() * static_cast<std::size_t>(capacity + 2));
     for (int i = 0; i < destinationExtent; ++i) {
-        const float centre = single(ext(i) / factor);
-        const std::int64_t left = Floor(ext{centre} - radius);
-        const std::int64_t right = Ceil(ext{centre} + radius);
+        const float centre = ToSingle(Extended(i) / factor);
+        const std::int64_t left = FloorToInt64(Extended{centre} - radius);
+        const std::int64_t right = CeilToInt64(Extended{centre} + radius);
         lefts[i] = left;
         spans[i] = static_cast<std::int32_t>(right - left + 1);
         for (std::int64_t j = left; j <= right; ++j)
-            xs.push_back(enlarging ? single(ext{centre} - j) : single((ext{centre} - j) / step));
+            xs.push_back(enlarging ? ToSingle(Extended{centre} - j)
+                                   : ToSingle((Extended{centre} - j) / step));
     }
     std::vector<float> values(xs.size());
     if (kernel == Lanczos3Kernel)
@@ -129,7 +118,7 @@ TapLists BuildTapLists(int destinationExtent, int sourceExtent, float factor, Fi
     std::size_t k = 0;
     for (int i = 0; i < destinationExtent; ++i)
         for (std::int32_t t = 0; t < spans[i]; ++t, ++k) {
-            const float weight = enlarging ? values[k] : single(ext{values[k]} / step);
+            const float weight = enlarging ? values[k] : ToSingle(Extended{values[k]} / step);
             if (weight != 0.0f) lists.Append(i, {FoldIndex(lefts[i] + t, sourceExtent), weight});
         }
     lists.Certify();

@@ -14,8 +14,10 @@ namespace {
 
 std::vector<const simd::Kernels*> KernelSetsOfThisProcessor() {
     std::vector<const simd::Kernels*> sets;
+#ifdef VISTREL_X86_KERNELS
     for (const simd::Kernels* k : {simd::Avx512Kernels(), simd::Avx2Kernels()})
         if (k) sets.push_back(k);
+#endif
     return sets;
 }
 
@@ -31,7 +33,7 @@ Bitmap RunFast(Bitmap source, int dw, int dh, const FilterEntry& f, const simd::
 
 TEST(FastRescale, MatchesReferenceOnRandomCases) {
     const auto sets = KernelSetsOfThisProcessor();
-    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (sets.empty()) GTEST_SKIP() << "no vector kernels for this processor";
     std::mt19937 rng(20261215);
     std::uniform_int_distribution<int> sourceSize(1, 64), destinationSize(2, 200);
     int compared = 0;
@@ -62,7 +64,7 @@ TEST(FastRescale, MatchesReferenceOnRandomCases) {
 // every filter included.
 TEST(FastRescale, MatchesReferenceOnRandomReductions) {
     const auto sets = KernelSetsOfThisProcessor();
-    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (sets.empty()) GTEST_SKIP() << "no vector kernels for this processor";
     std::mt19937 rng(80125);
     std::uniform_int_distribution<int> width(9, 260), height(9, 90);
     std::uniform_real_distribution<double> ratio(0.125, 1.0);
@@ -105,7 +107,7 @@ struct StripCalls {
 
 TEST(FastRescale, ReductionsFilterEachSourceRowOnce) {
     const auto sets = KernelSetsOfThisProcessor();
-    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (sets.empty()) GTEST_SKIP() << "no vector kernels for this processor";
     std::mt19937 rng(3);
     struct Case {
         int sw, sh, dw, dh;
@@ -127,7 +129,7 @@ TEST(FastRescale, ReductionsFilterEachSourceRowOnce) {
 
 TEST(FastRescale, MatchesReferenceAtMagnifierSizes) {
     const auto sets = KernelSetsOfThisProcessor();
-    if (sets.empty()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (sets.empty()) GTEST_SKIP() << "no vector kernels for this processor";
     std::mt19937 rng(5);
     // Sources of the view 507 x 308 at each zoom, and of the smallest view 113 x 29.
     const int codes[] = {2, 3, 4, 6, 8, 12, 18, 24};

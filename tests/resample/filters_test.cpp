@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/extended.h"
+#include "resample/cpu_features.h"
 #include "resample/filters.h"
 
 namespace vistrel {
@@ -141,11 +144,12 @@ TEST(NormalizedSinc, EqualsTheExtendedSineOverTheKernelsReach) {
     ExpectSameSinc(NormalizedSinc, NormalizedSincExtended);
 }
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 // The extended sine is our own so that every platform gives the same kernels;
 // glibc's extended sine is good to a unit in its last place, so the two agree.
 // (Other runtimes' need not: MinGW-w64's is the x87 fsin instruction, which is off
-// by about 2^-41 of the result next to 3 pi.)
+// by about 2^-41 of the result next to 3 pi. Nor, for this comparison, other
+// formats of long double.)
 float SincByTheCLibrary(float x) {
     if (x == 0.0f) return 1.0f;
     const long double p = static_cast<float>(3.141592653589793238462643383279502884L * x);
@@ -180,12 +184,12 @@ TEST(FilterKernels, Lanczos3ManyAtOnceEqualsOneAtATime) {
         xs.push_back(-std::bit_cast<float>(b));
     }
     for (int k = -3072; k <= 3072; ++k) xs.push_back(static_cast<float>(k) / 1024.0f);
-    __builtin_cpu_init();
     using Batch = void (*)(const float*, float*, int);
     std::vector<std::pair<const char*, Batch>> versions = {{"chosen", Lanczos3Kernels}};
-    if (__builtin_cpu_supports("avx2")) versions.push_back({"avx2", detail::Lanczos3KernelsAvx2});
-    if (__builtin_cpu_supports("avx512f"))
-        versions.push_back({"avx512", detail::Lanczos3KernelsAvx512});
+#ifdef VISTREL_BATCH_KERNELS
+    if (cpu::HasAvx2Fma()) versions.push_back({"avx2", detail::Lanczos3KernelsAvx2});
+    if (cpu::HasAvx512()) versions.push_back({"avx512", detail::Lanczos3KernelsAvx512});
+#endif
     for (auto [name, batch] : versions) {
         std::vector<float> many(xs.size());
         batch(xs.data(), many.data(), static_cast<int>(xs.size()));
@@ -208,9 +212,11 @@ TEST(FilterKernels, Lanczos3ManyAtOnceEqualsOneAtATime) {
 
 TEST(NormalizedSinc, ZeroAndRoundedArgument) {
     EXPECT_EQ(NormalizedSinc(0.0f), 1.0f);
-    // pi * 1 is rounded to single before the sine, so sinc(1) is tiny, not zero.
-    const float p = static_cast<float>(3.141592653589793238L);
-    EXPECT_EQ(NormalizedSinc(1.0f), static_cast<float>(std::sin(static_cast<long double>(p)) / p));
+    // pi * 1 is rounded to single before the sine, so sinc(1) is tiny, not zero:
+    // sin(p) / p with sin(p) = pi - p to far more than single precision.
+    const float p = static_cast<float>(3.14159265358979323846);
+    const double piLessP = (0x1.921fb54442d18p+1 - p) + 0x1.1a62633145c07p-53;
+    EXPECT_EQ(NormalizedSinc(1.0f), static_cast<float>(piLessP / p));
     EXPECT_LT(NormalizedSinc(1.0f), 0.0f);
     EXPECT_EQ(NormalizedSinc(0.5f), NormalizedSinc(-0.5f));
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "resample/rescale.h"
+#include "resample/scalar_sum.h"
 #include "tests/resample/image_helpers.h"
 
 namespace vistrel {
@@ -218,6 +219,21 @@ TEST(FilteredRescale, SumsFollowExtendedPrecisionEvenWhereAFusedAddDiffers) {
         Bitmap destination(2, 2);
         FilteredRescale(source, destination, TinyFirstTap, 1.0f, path);
         EXPECT_EQ(GrayOf(destination), Filled(2, 2, 2)) << PathName(path);
+    }
+}
+
+// One tap onto a tiny sum 2^-k: 3 * w = 2.5 + 2^-23 lies halfway between two
+// floats, and 2^-k tips it upwards. While the sum has at most 64 bits (k <= 62)
+// the extended sum is exact and rounds up; from k = 63 on its rounding drops
+// 2^-k, and the tie rounds to the even 2.5. Every distance, down to sums under
+// single's normal range.
+TEST(FilteredRescale, ATinySumTipsATieOnlyWhileTheExtendedSumHoldsIt) {
+    const float w = std::ldexp(6990507.0f, -23);
+    for (int k = 30; k <= 149; ++k) {
+        const float tiny = std::ldexp(1.0f, -k);
+        const float expected = k <= 62 ? 2.5f + std::ldexp(1.0f, -22) : 2.5f;
+        EXPECT_EQ(detail::AddTap(tiny, 3, w), expected) << "2^-" << k;
+        EXPECT_EQ(detail::AddTap(-tiny, 3, -w), -expected) << "-2^-" << k;
     }
 }
 

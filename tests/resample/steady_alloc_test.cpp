@@ -1,50 +1,14 @@
 // A steady rescale (the same sizes again, as pass after pass in the magnifier)
 // allocates nothing: its buffers, plans and tap lists are kept per thread. This
-// binary replaces operator new to count every allocation.
+// binary counts every allocation (allocation_counter.h).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <thread>
 
 #include "resample/rescale.h"
+#include "tests/resample/allocation_counter.h"
 #include "tests/resample/image_helpers.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// GCC 12 mistakes the malloc/free pairs below for mismatched ones.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept {
-    return operator new(n, tag);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace vistrel {
 namespace {
@@ -68,10 +32,10 @@ TEST(SteadyRescale, AllocatesNothingOnceItsSizesAreKnown) {
         Bitmap source = testing::RandomImage(rng, z.sw, z.sh);
         Bitmap destination(z.dw, z.dh);
         FilteredRescale(source, destination, Lanczos3Kernel, 3.0f);  // learns the sizes
-        const long before = allocations.load();
+        const long before = testing::AllocationCount();
         for (int pass = 0; pass < 3; ++pass)
             FilteredRescale(source, destination, Lanczos3Kernel, 3.0f);
-        EXPECT_EQ(allocations.load() - before, 0)
+        EXPECT_EQ(testing::AllocationCount() - before, 0)
             << z.sw << "x" << z.sh << " -> " << z.dw << "x" << z.dh;
 
         Bitmap expected(z.dw, z.dh);
@@ -93,9 +57,9 @@ TEST(SteadyRescale, SizesTakingTurnsAllocateNothing) {
         FilteredRescale(large, reduced, Lanczos3Kernel, 3.0f);
     };
     round();
-    const long before = allocations.load();
+    const long before = testing::AllocationCount();
     for (int n = 0; n < 3; ++n) round();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testing::AllocationCount() - before, 0);
 }
 
 // Each thread keeps its own buffers: passes on two threads at once give the

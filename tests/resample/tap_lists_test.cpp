@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/extended.h"
 #include "resample/rescale_error.h"
 #include "resample/tap_lists.h"
 
@@ -16,7 +17,7 @@ namespace {
 TEST(TapLists, ScaleFactors) {
     EXPECT_EQ(ScaleFactor(1, 5), 5.0f);
     EXPECT_EQ(ScaleFactor(3, 5), 2.0f);
-    EXPECT_EQ(ScaleFactor(100, 10), static_cast<float>(9.0L / 99.0L));
+    EXPECT_EQ(ScaleFactor(100, 10), 0x1.745d18p-4f);  // 9 / 99 = 1 / 11
     EXPECT_EQ(ScaleFactor(4, 1), 0.0f);
 }
 
@@ -65,11 +66,11 @@ TEST(TapLists, ZeroFactorDividesByZero) {
 // Lanczos3 with every sine taken at extended precision: the values the fast
 // sinc must reproduce.
 float SlowLanczos3(float x) {
-    const long double a = std::fabs(static_cast<long double>(x));
+    const Extended a = Abs(Extended{x});
     if (a >= 3) return 0.0f;
-    const long double s1 = NormalizedSincExtended(static_cast<float>(a));
-    const long double s2 = NormalizedSincExtended(static_cast<float>(a / 3));
-    return static_cast<float>(s2 * s1);
+    const Extended s1 = NormalizedSincExtended(ToSingle(a));
+    const Extended s2 = NormalizedSincExtended(ToSingle(a / 3));
+    return ToSingle(s2 * s1);
 }
 
 // Every kernel value the rescale uses at these sizes (the magnifier's views at
