@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/extended.h"
+
 namespace vistrel {
 namespace {
 
-// offset / size * extent at extended precision, rounded half to even.
+// offset / size * extent at extended precision, rounded half to even: the same
+// marker place on every processor.
 int ScaledRound(int offset, int size, int extent) {
-    const long double q = static_cast<long double>(offset) / size;
-    return static_cast<int>(std::nearbyint(q * extent));
+    const Extended q = Extended(offset) / Extended(size);
+    return static_cast<int>(NearestInt64(q * Extended(extent)));
 }
 
 }  // namespace
