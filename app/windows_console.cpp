@@ -21,8 +21,9 @@ void UseParentConsole() {
     const bool err = Leads(STD_ERROR_HANDLE);
     if (out && err) return;
     // No console to attach to (started from Explorer or a shortcut): the text
-    // goes nowhere, as it did before.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    // goes nowhere, as it did before. A program that has a console already
+    // (wine gives window programs their parent's) writes to that.
+    if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
     if (!out) std::freopen("CONOUT$", "w", stdout);
     if (!err) std::freopen("CONOUT$", "w", stderr);
 }

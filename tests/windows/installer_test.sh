@@ -4,8 +4,10 @@
 # BUILD_FOLDER is what scripts/build-windows made (build-windows/ by default).
 # Runs on a virtual X display of its own, with a wine prefix and a wine server of
 # its own, all removed at the end:
-#   - tavorix.exe, a window program, still answers --version and --help, on a
-#     pipe and on the console of the program that started it (cmd);
+#   - tavorix.exe, a window program, still answers --version and --help (wine
+#     hands a window program its caller's standard handles, as a pipe or a
+#     console, so the program's own way to the console of a cmd.exe, which
+#     Windows starts it without, is not reached here);
 #   - its window opens, and Esc (sent to the window under the pointer, as there
 #     is no window manager) ends it, having saved its settings in the registry;
 #   - the installer installs silently for all users: the files in Program Files,
@@ -65,16 +67,10 @@ wait_for_wine() { "$wineserver" -w; }
 exe=$build/tavorix.exe
 prints_version() { [[ "$(run "$1" --version)" == "tavorix $version" ]]; }
 prints_usage() { [[ "$(run "$1" --help | head -1)" == "Usage: tavorix [--help | --version]" ]]; }
-# cmd starts a window program without standard handles: the program must find
-# cmd's console itself.
-prints_version_on_console() {
-    [[ "$(run cmd /c "$(winepath_of "$exe")" --version | grep tavorix)" == "tavorix $version" ]]
-}
 winepath_of() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
 check "tavorix.exe --version prints its version" prints_version "$exe"
 check "tavorix.exe --help prints the usage" prints_usage "$exe"
-check "tavorix.exe --version from cmd reaches cmd's console" prints_version_on_console
 starts=()
 for _ in 1 2 3 4 5; do
     start=$(now_ms)
