@@ -69,6 +69,40 @@ prints_version() { [[ "$(run "$1" --version)" == "tavorix $version" ]]; }
 prints_usage() { [[ "$(run "$1" --help | head -1)" == "Usage: tavorix [--help | --version]" ]]; }
 winepath_of() { "$wine" winepath -w "$1" 2>/dev/null | tr -d '\r'; }
 
+# The resources Explorer reads: types 3 and 14 (the icon and its sizes), 16
+# (the version details) and 24 (the manifest); and the versions they give.
+resource_types() {
+    x86_64-w64-mingw32-objdump -p "$1" | sed -n '/The .rsrc Resource Directory section/,$p' |
+        sed -n 's/^[0-9a-f]\{3\}   Entry: ID: 0x0*\([0-9a-f]*\),.*/\1/p' | tr '\n' ' '
+}
+version_detail() {
+    /usr/bin/python3 - "$1" "$2" <<'PYTHON'
+import sys
+data = open(sys.argv[1], "rb").read()
+key = (sys.argv[2] + "\0").encode("utf-16-le")
+at = data.find(key)
+if at >= 0:
+    at += len(key)
+    while data[at:at + 2] == b"\0\0":  # the value starts on a 4-byte boundary
+        at += 2
+    end = at
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    print(data[at:end].decode("utf-16-le"))
+PYTHON
+}
+has_resources() {
+    local types
+    types=" $(resource_types "$exe")"
+    [[ "$types" == *" 3 "* && "$types" == *" e "* && "$types" == *" 10 "* && "$types" == *" 18 "* ]] || {
+        echo "resource types:$types"
+        return 1
+    }
+    [[ "$(version_detail "$exe" ProductVersion)" == "$version" &&
+        "$(version_detail "$exe" FileVersion)" == "$version" &&
+        "$(version_detail "$exe" OriginalFilename)" == tavorix.exe ]]
+}
+check "tavorix.exe carries its icon, version details and manifest" has_resources
 check "tavorix.exe --version prints its version" prints_version "$exe"
 check "tavorix.exe --help prints the usage" prints_usage "$exe"
 starts=()
