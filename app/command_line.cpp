@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/windows_console.h"
+
 namespace vistrel {
 namespace {
 
@@ -112,10 +114,12 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     // Qt's to read or nobody's.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
+            UseParentConsole();
             std::fputs(UsageText().c_str(), stdout);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
+            UseParentConsole();
             std::fputs(VersionText().c_str(), stdout);
             return 0;
         }
