@@ -1,10 +1,19 @@
 // Screen services over Xlib: MIT-SHM capture into a segment reused from pass to
 // pass (plain XGetImage where shared memory is not offered), XQueryPointer,
 // RandR monitors, and the Damage extension's reports of what changed on screen.
+// Between passes it waits for the server's events: raw pointer motion (XInput
+// 2), drawings (Damage) and cursor changes (XFixes), with a slow look at the
+// pointer for the warps that raise no motion events.
+// Qt before Xlib: Xlib's macros (Bool, Status, None) would break Qt's headers.
+#include <QSocketNotifier>
+#include <QTimer>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -13,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/screen_rows.h"
 #include "platform/screen_services.h"
@@ -35,6 +45,10 @@ int ConnectionLost(Display*) {
     std::fputs("tavorix: the connection to the X server was lost; ending.\n", stderr);
     std::_Exit(1);
 }
+
+// A warp (XWarpPointer by another program) moves the pointer without motion
+// events: while the window rests, the pointer is looked at this often.
+constexpr int kWarpCheckMs = 500;
 
 class X11Screen final : public ScreenServices {
   public:
@@ -64,9 +78,26 @@ class X11Screen final : public ScreenServices {
         if (XDamageQueryExtension(display_, &damageEvent_, &damageError) == True &&
             std::getenv("VISTREL_NO_DAMAGE") == nullptr)
             damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
+        // Pointer motion from any device, over any window, as raw events on the
+        // root window (delivered to every client that asks from XInput 2.1 on).
+        int xiEvent = 0, xiMajor = 2, xiMinor = 2;
+        if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &xiEvent, &error) &&
+            XIQueryVersion(display_, &xiMajor, &xiMinor) == Success &&
+            (xiMajor > 2 || xiMinor >= 1)) {
+            unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+            XISetMask(bits, XI_RawMotion);
+            XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+            rawMotion_ = XISelectEvents(display_, root_, &mask, 1) == Success;
+        }
+        if (XFixesQueryExtension(display_, &fixesEvent_, &error)) {
+            XFixesSelectCursorInput(display_, root_, XFixesDisplayCursorNotifyMask);
+            hasFixes_ = true;
+        }
     }
 
     ~X11Screen() override {
+        notifier_.reset();  // before the connection it watches
+        warpCheck_.reset();
         if (damage_) XDamageDestroy(display_, damage_);
         ReleaseShm();
         XCloseDisplay(display_);
@@ -81,7 +112,56 @@ class X11Screen final : public ScreenServices {
         unsigned mask = 0;
         XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
         roundTrip_ = std::chrono::steady_clock::now();
-        return {rx, ry};
+        // Found elsewhere than last time (a warp, or a read between passes): a change.
+        const Point p{rx, ry};
+        if (p != pointer_) changeCame_ = true;
+        pointer_ = p;
+        return p;
+    }
+
+    // Only with every report at hand: the pointer's motion and the drawings.
+    bool SetChangeReceiver(std::function<void()> changed) override {
+        if (!rawMotion_ || !damage_) return false;
+        changed_ = std::move(changed);
+        if (!changed_) {
+            StopWaiting();
+            return true;
+        }
+        if (!notifier_) {
+            notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_),
+                                                          QSocketNotifier::Read);
+            notifier_->setEnabled(false);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+                TakeEvents();
+                ReportChange();
+            });
+            warpCheck_ = std::make_unique<QTimer>();
+            warpCheck_->setInterval(kWarpCheckMs);
+            QObject::connect(warpCheck_.get(), &QTimer::timeout, [this] {
+                CursorPos();
+                TakeEvents();  // what came with the reply
+                ReportChange();
+            });
+        }
+        return true;
+    }
+
+    void ForgetChanges() override {
+        TakeEvents();  // just after the pointer query: the events it brought in
+        changeCame_ = false;
+        StopWaiting();
+    }
+
+    bool WaitForChange() override {
+        if (!changed_) return false;
+        // Events read into Xlib's queue by earlier requests would not wake the
+        // notifier: they are taken first.
+        TakeEvents();
+        if (changeCame_) return false;
+        waiting_ = true;
+        notifier_->setEnabled(true);
+        warpCheck_->start();
+        return true;
     }
 
     std::vector<Rect> Displays() override {
@@ -173,15 +253,37 @@ class X11Screen final : public ScreenServices {
                 const XRectangle& d = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
                 const Rect drawn{d.x, d.y, d.x + d.width, d.y + d.height};
                 const bool afterCapture = e.xany.serial >= capturedSerial_;
-                if (afterCapture && !drawn.Intersected(captured_).Empty()) capturedStill_ = false;
+                if (afterCapture && !drawn.Intersected(captured_).Empty())
+                    capturedStill_ = false, changeCame_ = true;
+            } else if (e.type == GenericEvent && e.xcookie.extension == xiOpcode_) {
+                changeCame_ = true;  // raw motion: the pointer may have moved
+            } else if (hasFixes_ && e.type == fixesEvent_ + XFixesCursorNotify) {
+                changeCame_ = true;  // another cursor: it entered another window
             } else if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
                 rootRect_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
                 monitorsKnown_ = capturedStill_ = false;
+                changeCame_ = true;
             } else if (hasRandr_ && e.type >= randrEvent_ && e.type <= randrEvent_ + RRNotify) {
                 XRRUpdateConfiguration(&e);
                 monitorsKnown_ = capturedStill_ = false;
+                changeCame_ = true;
             }
         }
+    }
+
+    // Tells the receiver, once, of a change that came while the window waited.
+    void ReportChange() {
+        if (!waiting_ || !changeCame_) return;
+        StopWaiting();
+        if (changed_) changed_();
+    }
+
+    // Until the next wait the connection is read by the passes alone: events
+    // coming faster than passes wait in the socket, and wake nobody.
+    void StopWaiting() {
+        waiting_ = false;
+        if (notifier_) notifier_->setEnabled(false);
+        if (warpCheck_) warpCheck_->stop();
     }
 
     // A round trip has read every event the server sent before its reply. Just
@@ -303,6 +405,16 @@ class X11Screen final : public ScreenServices {
     std::string problem_;
     Damage damage_ = 0;  // none where the server has no Damage extension
     int damageEvent_ = 0;
+    int xiOpcode_ = -1;       // the XInput extension's, for its generic events
+    bool rawMotion_ = false;  // raw motion events come
+    bool hasFixes_ = false;   // cursor changes come
+    int fixesEvent_ = 0;
+    std::function<void()> changed_;                      // the receiver of change reports
+    std::unique_ptr<QSocketNotifier> notifier_;          // the connection has something to read
+    std::unique_ptr<QTimer> warpCheck_;                  // the slow look at the pointer
+    bool waiting_ = false;                               // for a change, to report it
+    bool changeCame_ = false;                            // since the last ForgetChanges
+    Point pointer_{-1, -1};                              // where the last query found the pointer
     Rect captured_{};                                    // the area of the last capture
     bool capturedStill_ = false;                         // nothing was drawn on it since
     unsigned long capturedSerial_ = 0;                   // the first request of the last capture
