@@ -2,11 +2,11 @@
 // pass (plain XGetImage where shared memory is not offered), XQueryPointer,
 // RandR monitors, and the Damage extension's reports of what changed on screen.
 // Between passes it waits for the server's events: raw pointer motion (XInput
-// 2), drawings (Damage) and cursor changes (XFixes), with a slow look at the
-// pointer for the warps that raise no motion events.
+// 2), drawings (Damage) and cursor changes (XFixes), and for the server's
+// answers, twice a second, of where the pointer is, for the warps that raise no
+// motion events.
 // Qt before Xlib: Xlib's macros (Bool, Status, None) would break Qt's headers.
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,14 +15,20 @@
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/sync.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/sync.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/screen_rows.h"
 #include "platform/screen_services.h"
@@ -47,8 +53,98 @@ int ConnectionLost(Display*) {
 }
 
 // A warp (XWarpPointer by another program) moves the pointer without motion
-// events: while the window rests, the pointer is looked at this often.
+// events: while the window rests, the server tells where the pointer is this
+// often.
 constexpr int kWarpCheckMs = 500;
+
+// Where the pointer is, asked of the server ahead of time: on a connection of
+// its own, a SYNC Await holds the question until the server's clock reaches
+// the time asked for, so the answer itself wakes the program; no timer of ours
+// runs, and no wait for a reply follows the wake-up.
+class PointerWatch {
+  public:
+    // Null where the server has no SYNC extension or no SERVERTIME counter.
+    static std::unique_ptr<PointerWatch> Open(Display* display) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XSyncQueryExtension(display, &event, &error) ||
+            !XSyncInitialize(display, &major, &minor))
+            return nullptr;
+        XSyncCounter clock = 0;
+        int count = 0;
+        XSyncSystemCounter* counters = XSyncListSystemCounters(display, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(counters[i].name, "SERVERTIME") == 0) clock = counters[i].counter;
+        if (counters) XSyncFreeSystemCounterList(counters);
+        XSyncValue now;
+        if (!clock || !XSyncQueryCounter(display, clock, &now)) return nullptr;
+        std::unique_ptr<PointerWatch> watch(new PointerWatch);
+        watch->clock_ = static_cast<xcb_sync_counter_t>(clock);
+        watch->root_ = static_cast<xcb_window_t>(DefaultRootWindow(display));
+        // The server's clock in milliseconds, from ours.
+        watch->offset_ =
+            (std::int64_t{XSyncValueHigh32(now)} << 32 | XSyncValueLow32(now)) - LocalMs();
+        watch->c_ = xcb_connect(DisplayString(display), nullptr);
+        if (xcb_connection_has_error(watch->c_)) return nullptr;
+        free(xcb_sync_initialize_reply(
+            watch->c_, xcb_sync_initialize(watch->c_, XCB_SYNC_MAJOR_VERSION, 1), nullptr));
+        if (watch->Broken()) return nullptr;
+        return watch;
+    }
+
+    ~PointerWatch() {
+        if (c_) xcb_disconnect(c_);
+    }
+
+    int Descriptor() const { return xcb_get_file_descriptor(c_); }
+    bool Broken() const { return xcb_connection_has_error(c_) != 0; }
+
+    // Asks where the pointer is `ms` from now, unless a question is under way:
+    // its answer is due sooner.
+    void AskIn(int ms) {
+        if (asked_ || Broken()) return;
+        const std::int64_t at = LocalMs() + offset_ + ms;
+        xcb_sync_waitcondition_t wait{};
+        wait.trigger.counter = clock_;
+        wait.trigger.wait_type = XCB_SYNC_VALUETYPE_ABSOLUTE;
+        wait.trigger.wait_value = {static_cast<std::int32_t>(at >> 32),
+                                   static_cast<std::uint32_t>(at)};
+        wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+        wait.event_threshold = {INT32_MAX, UINT32_MAX};  // no CounterNotify events
+        xcb_sync_await(c_, 1, &wait);
+        question_ = xcb_query_pointer(c_, root_);
+        xcb_flush(c_);
+        asked_ = true;
+    }
+
+    // The answer, once it has come.
+    std::optional<Point> Answer() {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!asked_ || !xcb_poll_for_reply(c_, question_.sequence, &reply, &error)) return {};
+        asked_ = false;
+        free(error);
+        if (!reply) return {};
+        const auto* r = static_cast<xcb_query_pointer_reply_t*>(reply);
+        const Point p{r->root_x, r->root_y};
+        free(reply);
+        return p;
+    }
+
+  private:
+    PointerWatch() = default;
+    static std::int64_t LocalMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_sync_counter_t clock_ = 0;
+    std::int64_t offset_ = 0;  // the server's clock less ours, ms
+    bool asked_ = false;
+    xcb_query_pointer_cookie_t question_{};
+};
 
 class X11Screen final : public ScreenServices {
   public:
@@ -96,8 +192,9 @@ class X11Screen final : public ScreenServices {
     }
 
     ~X11Screen() override {
-        notifier_.reset();  // before the connection it watches
-        warpCheck_.reset();
+        notifier_.reset();  // before the connections they watch
+        watchNotifier_.reset();
+        watch_.reset();
         if (damage_) XDamageDestroy(display_, damage_);
         ReleaseShm();
         XCloseDisplay(display_);
@@ -119,15 +216,13 @@ class X11Screen final : public ScreenServices {
         return p;
     }
 
-    // Only with every report at hand: the pointer's motion and the drawings.
+    // Only with every report at hand: the pointer's motion, the drawings and
+    // the server's answers of where the pointer is.
     bool SetChangeReceiver(std::function<void()> changed) override {
         if (!rawMotion_ || !damage_) return false;
-        changed_ = std::move(changed);
-        if (!changed_) {
-            StopWaiting();
-            return true;
-        }
         if (!notifier_) {
+            watch_ = PointerWatch::Open(display_);
+            if (!watch_) return false;
             notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_),
                                                           QSocketNotifier::Read);
             notifier_->setEnabled(false);
@@ -135,19 +230,27 @@ class X11Screen final : public ScreenServices {
                 TakeEvents();
                 ReportChange();
             });
-            warpCheck_ = std::make_unique<QTimer>();
-            warpCheck_->setInterval(kWarpCheckMs);
-            QObject::connect(warpCheck_.get(), &QTimer::timeout, [this] {
-                CursorPos();
-                TakeEvents();  // what came with the reply
+            watchNotifier_ =
+                std::make_unique<QSocketNotifier>(watch_->Descriptor(), QSocketNotifier::Read);
+            watchNotifier_->setEnabled(false);
+            QObject::connect(watchNotifier_.get(), &QSocketNotifier::activated, [this] {
+                TakeAnswer();
                 ReportChange();
+                if (watch_->Broken())
+                    watchNotifier_->setEnabled(false);  // the X server is gone, or going
+                else if (waiting_)
+                    watch_->AskIn(kWarpCheckMs);
             });
         }
+        changed_ = std::move(changed);
+        if (!changed_) StopWaiting();
         return true;
     }
 
     void ForgetChanges() override {
         TakeEvents();  // just after the pointer query: the events it brought in
+        // An answer of the watch's that came before this pass's query is older.
+        if (watch_) watch_->Answer();
         changeCame_ = false;
         StopWaiting();
     }
@@ -155,12 +258,14 @@ class X11Screen final : public ScreenServices {
     bool WaitForChange() override {
         if (!changed_) return false;
         // Events read into Xlib's queue by earlier requests would not wake the
-        // notifier: they are taken first.
+        // notifier: they are taken first, and so is an answer that came since.
         TakeEvents();
+        TakeAnswer();
         if (changeCame_) return false;
         waiting_ = true;
         notifier_->setEnabled(true);
-        warpCheck_->start();
+        watch_->AskIn(kWarpCheckMs);
+        watchNotifier_->setEnabled(!watch_->Broken());
         return true;
     }
 
@@ -271,6 +376,12 @@ class X11Screen final : public ScreenServices {
         }
     }
 
+    // The pointer found elsewhere than the last query found it: a warp.
+    void TakeAnswer() {
+        if (const std::optional<Point> p = watch_->Answer(); p && *p != pointer_)
+            changeCame_ = true;
+    }
+
     // Tells the receiver, once, of a change that came while the window waited.
     void ReportChange() {
         if (!waiting_ || !changeCame_) return;
@@ -283,7 +394,7 @@ class X11Screen final : public ScreenServices {
     void StopWaiting() {
         waiting_ = false;
         if (notifier_) notifier_->setEnabled(false);
-        if (warpCheck_) warpCheck_->stop();
+        if (watchNotifier_) watchNotifier_->setEnabled(false);
     }
 
     // A round trip has read every event the server sent before its reply. Just
@@ -411,7 +522,8 @@ class X11Screen final : public ScreenServices {
     int fixesEvent_ = 0;
     std::function<void()> changed_;                      // the receiver of change reports
     std::unique_ptr<QSocketNotifier> notifier_;          // the connection has something to read
-    std::unique_ptr<QTimer> warpCheck_;                  // the slow look at the pointer
+    std::unique_ptr<PointerWatch> watch_;                // where the pointer is, asked ahead
+    std::unique_ptr<QSocketNotifier> watchNotifier_;     // an answer came
     bool waiting_ = false;                               // for a change, to report it
     bool changeCame_ = false;                            // since the last ForgetChanges
     Point pointer_{-1, -1};                              // where the last query found the pointer
