@@ -13,17 +13,16 @@ measure() {
     mkdir -p "$config/Orbanite"
     printf '[General]\n%s' "$settings" >"$config/Orbanite/Tavorix.ini"
     local cx=${centre_x:-960} cy=${centre_y:-540}
-    xdotool mousemove "$cx" "$cy" 2>/dev/null || true
+    local mover_script
+    mover_script="$(dirname "${BASH_SOURCE[0]}")/move_pointer.py"
+    "$mover_script" "$cx" "$cy"
     env "$@" XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config" "$program" 2>/dev/null &
     local pid=$! mover=
     sleep 3
     if [[ $pointer == moving ]]; then
-        # About 50 moves a second, in a circle around the middle of the screen.
-        (i=0; while :; do
-            xdotool mousemove $((cx + (i % 200) - 100)) $((cy + ((i * 7) % 200) - 100)) \
-                2>/dev/null
-            i=$((i + 1)); sleep 0.02
-        done) &
+        # About 50 moves a second around the middle of the screen, through XTest
+        # as a mouse moves it (xdotool mousemove warps it: no motion events).
+        "$mover_script" --circle "$cx" "$cy" &
         mover=$!
     fi
     local before after

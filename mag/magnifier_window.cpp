@@ -77,10 +77,23 @@ MagnifierWindow::MagnifierWindow(WindowServices services, QWidget* parent)
                          });
     Guarded([this] { SetUpFromSettings(); });
     Rescale();
+    SetUpCaptureCycle();
 }
 
 MagnifierWindow::~MagnifierWindow() {
+    if (followsChanges_) services_.screen.SetChangeReceiver(nullptr);
     if (!destroyed_) Guarded([this] { SaveAtExit(); });
+}
+
+void MagnifierWindow::SetUpCaptureCycle() {
+    followsChanges_ =
+        services_.screen.SetChangeReceiver([this] { Guarded([this] { FollowChange(); }); });
+    if (!followsChanges_) return;
+    // Passes when the screen says; the gate timer runs once after each.
+    controls_.captureTimer->stop();
+    controls_.captureGateTimer->stop();
+    controls_.captureGateTimer->setSingleShot(true);
+    controls_.captureGateTimer->setInterval(kPassMs);
 }
 
 void MagnifierWindow::ConnectHandlers() {
@@ -100,6 +113,7 @@ void MagnifierWindow::ConnectHandlers() {
             if (checked)
                 Guarded([&] {
                     if (button->isChecked()) state_.zoomCode = code;
+                    WantPass();
                 });
         });
     }
@@ -187,16 +201,41 @@ void MagnifierWindow::LayOut() {
     // designed height.
     const int panelHeight = ScaleToPpi(design::kControlPanel.height, ppi_);
     controls_.controlPanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
+    WantPass();
 }
 
 void MagnifierWindow::ReopenCaptureGate() {
     state_.captureGateClosed = false;
+    // A change that came while the gate was closed is shown now; with none, the
+    // window rests until the screen reports one.
+    if (followsChanges_ && (passWanted_ || !services_.screen.WaitForChange())) CaptureIfDue();
+}
+
+void MagnifierWindow::FollowChange() {
+    if (!state_.captureGateClosed) CaptureIfDue();  // else the gate's reopening takes it
+}
+
+void MagnifierWindow::WantPass() {
+    if (!followsChanges_) return;  // the capture timer's next tick shows it
+    passWanted_ = true;
+    if (!state_.captureGateClosed && isVisible()) CaptureIfDue();
 }
 
 void MagnifierWindow::CaptureIfDue() {
     if (isMinimized()) return;
     const Point p = services_.screen.CursorPos();
     if (state_.captureGateClosed) return;
+    if (followsChanges_) {
+        // What the screen reported up to the pointer's reading, this pass shows.
+        // The gate reopens a period after the pass began, as the capture timer
+        // would tick.
+        services_.screen.ForgetChanges();
+        passWanted_ = false;
+        state_.captureGateClosed = true;
+        controls_.captureGateTimer->start();
+        CaptureAround(p.x, p.y);
+        return;
+    }
     CaptureAround(p.x, p.y);
     // Assigning the interval a running timer already has would restart it.
     if (controls_.captureGateTimer->interval() != kPassMs) {
@@ -259,14 +298,17 @@ void MagnifierWindow::ApplyStayOnTop() {
 
 void MagnifierWindow::ApplyInterpolate() {
     state_.interpolate = controls_.interpolateBox->isChecked();
+    WantPass();
 }
 
 void MagnifierWindow::ApplyShowCursor() {
     state_.showCursor = controls_.showCursorBox->isChecked();
+    WantPass();
 }
 
 void MagnifierWindow::ToggleColourForm() {
     state_.hexColour = !state_.hexColour;
+    WantPass();
 }
 
 void MagnifierWindow::ShowAbout() {
@@ -350,6 +392,12 @@ void MagnifierWindow::resizeEvent(QResizeEvent* e) {
 void MagnifierWindow::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
     bounds_.FollowFrame();
+}
+
+void MagnifierWindow::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Back from being minimised, when no pass ran: the view catches up.
+    if (e->type() == QEvent::WindowStateChange && !isMinimized()) Guarded([this] { WantPass(); });
 }
 
 void MagnifierWindow::closeEvent(QCloseEvent* e) {

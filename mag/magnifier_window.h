@@ -55,12 +55,22 @@ class MagnifierWindow : public QWidget {
     void LoadSettings();
     void SaveSettings();
 
-    // The capture cycle. The capture timer ticks every 35 ms and runs a pass
-    // unless the gate is closed; a pass closes it, and the gate timer's next tick
-    // opens it again, so that two passes never follow each other without the
-    // event loop running in between.
+    // The capture cycle. A pass closes the gate, and the gate timer's next tick
+    // opens it again: at most one pass a period (35 ms), and never two without
+    // the event loop running in between. Over a screen that reports its changes
+    // (X11, the portal) a pass runs when one comes, at once or when the gate
+    // reopens; with none, the window rests and no timer runs. Other screens are
+    // read every period: the capture timer ticks every 35 ms and runs a pass
+    // unless the gate is closed.
     void ReopenCaptureGate();
     void CaptureIfDue();
+    // The screen reported a change.
+    void FollowChange();
+    // Something a pass shows changed in the window (an option, the view's
+    // size): a pass runs as soon as the gate lets it.
+    void WantPass();
+    // The capture cycle follows the screen's reports.
+    bool FollowsChanges() const { return followsChanges_; }
     // One pass around the pointer at (x, y): the view, the marker, the read-outs.
     void CaptureAround(int x, int y);
 
@@ -86,9 +96,11 @@ class MagnifierWindow : public QWidget {
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
   private:
     void ConnectHandlers();
+    void SetUpCaptureCycle();
     // Lays the controls out again for the monitor the window is on now.
     void Rescale();
     void FollowScreen();
@@ -111,6 +123,8 @@ class MagnifierWindow : public QWidget {
     OuterBounds bounds_;
     MagnifierControls controls_;
     bool destroyed_ = false;
+    bool followsChanges_ = false;  // the screen reports its changes
+    bool passWanted_ = false;      // by the window, since the last pass
     int ppi_ = 0;
     QMetaObject::Connection screenDpi_;  // the current monitor's pixels per inch changing
 };

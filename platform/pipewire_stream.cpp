@@ -139,6 +139,7 @@ struct PipeWireStream::Impl {
     mutable std::mutex mutex;
     Latest latest;                      // guarded by mutex
     std::shared_ptr<VideoFrame> spare;  // the frame before the newest, for reuse
+    std::function<void()> delivered;    // told of new buffers and states
 
     void Take(spa_buffer* buffer);
     bool CopyFrame(const spa_data& d, VideoFrame& out) const;
@@ -176,6 +177,7 @@ void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const ch
         std::lock_guard<std::mutex> lock(impl->mutex);
         impl->latest.stopped = true;
     }
+    if (impl->delivered) impl->delivered();
 }
 
 void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
@@ -215,10 +217,13 @@ void OnProcess(void* data) {
     auto* impl = static_cast<PipeWireStream::Impl*>(data);
     // Every buffer in order: an older one may carry a frame that a newer
     // cursor-only buffer does not.
+    bool any = false;
     while (pw_buffer* b = pw_stream_dequeue_buffer(impl->stream)) {
         impl->Take(b->buffer);
         pw_stream_queue_buffer(impl->stream, b);
+        any = true;
     }
+    if (any && impl->delivered) impl->delivered();
 }
 
 const pw_stream_events kStreamEvents = [] {
@@ -330,9 +335,11 @@ bool PipeWireStream::Impl::CopyFrame(const spa_data& d, VideoFrame& out) const {
     return true;
 }
 
-PipeWireStream::PipeWireStream(PipeWireConnection& connection, std::uint32_t node)
+PipeWireStream::PipeWireStream(PipeWireConnection& connection, std::uint32_t node,
+                               std::function<void()> delivered)
     : connection_(connection), impl_(std::make_unique<Impl>()) {
     impl_->node = node;
+    impl_->delivered = std::move(delivered);
     pw_thread_loop_lock(connection_.Loop());
     stream_ = pw_stream_new(connection_.Core(), "vistrel-screen",
                             pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,7 +67,10 @@ class PipeWireStream {
     };
 
     // Connects to `node` on `connection`; the connection must outlive the stream.
-    PipeWireStream(PipeWireConnection& connection, std::uint32_t node);
+    // `delivered`, where given, is called on the connection's thread after each
+    // batch of buffers taken and when the stream's state changes.
+    PipeWireStream(PipeWireConnection& connection, std::uint32_t node,
+                   std::function<void()> delivered = {});
     ~PipeWireStream();
     PipeWireStream(const PipeWireStream&) = delete;
     PipeWireStream& operator=(const PipeWireStream&) = delete;

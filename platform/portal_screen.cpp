@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,27 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     const char* Name() const override { return "portal"; }
+
+    // Passes run when a stream delivers a picture or the pointer, or the cast's
+    // state changes; nothing is polled.
+    bool SetChangeReceiver(std::function<void()> changed) override {
+        changed_ = std::move(changed);
+        if (!changed_) resting_ = false;
+        return true;
+    }
+
+    void ForgetChanges() override {
+        resting_ = false;
+        seenBuffers_ = takenBuffers_;
+        seenStates_ = stateChanges_;
+    }
+
+    bool WaitForChange() override {
+        if (!changed_ || ChangeCame()) return false;
+        resting_ = true;
+        // A buffer that came between the look and the wait found nobody resting.
+        return !(ChangeCame() && resting_.exchange(false));
+    }
     std::string Problem() const override { return problem_; }
     State CurrentState() const override { return state_; }
     std::string RestoreToken() const override { return token_; }
@@ -79,6 +101,7 @@ class PortalScreenImpl final : public PortalScreen {
         if (!Failure()) return;
         EndCast();
         Begin();
+        StateChanged();
     }
 
     Point CursorPos() override {
@@ -194,6 +217,7 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     void OnSession(PortalSession::Result r) {
+        StateChanged();
         switch (r.outcome) {
             case PortalSession::Outcome::Started:
                 StartStreams(std::move(r));
@@ -243,7 +267,7 @@ class PortalScreenImpl final : public PortalScreen {
             Monitor m;
             m.info = s;
             m.area = s.hasArea ? s.area : Rect{};
-            m.stream = std::make_unique<PipeWireStream>(*connection_, s.node);
+            m.stream = std::make_unique<PipeWireStream>(*connection_, s.node, [this] { Wake(); });
             monitors_.push_back(std::move(m));
         }
         state_ = State::Running;
@@ -257,12 +281,14 @@ class PortalScreenImpl final : public PortalScreen {
         std::uint64_t bestSerial = pointerSerial_;
         const Monitor* pointerOn = nullptr;
         PipeWireStream::Latest pointerLatest;
+        std::uint64_t buffers = 0;
         for (Monitor& m : monitors_) {
             PipeWireStream::Latest l = m.stream->Newest();
             if (l.stopped) {
                 Fail(State::Stopped, "a stream ended");
                 return;
             }
+            buffers += l.frames + l.cursorOnly;
             m.frame = l.frame;
             m.frameSerial = l.frames;
             if (m.frame && !m.info.hasArea) {
@@ -280,6 +306,7 @@ class PortalScreenImpl final : public PortalScreen {
                 pointerLatest = l;
             }
         }
+        takenBuffers_ = buffers;
         if (pointerOn && pointerOn->frame && !pointerOn->area.Empty()) {
             // Cursor positions are in the stream's pixels; the desktop may scale them.
             const Rect& a = pointerOn->area;
@@ -328,6 +355,29 @@ class PortalScreenImpl final : public PortalScreen {
         }
     }
 
+    // From any thread: a window resting until the next change is told of it.
+    void Wake() {
+        if (resting_.exchange(false))
+            QMetaObject::invokeMethod(
+                &wakeContext_,
+                [this] {
+                    if (changed_) changed_();
+                },
+                Qt::QueuedConnection);
+    }
+
+    void StateChanged() {
+        ++stateChanges_;
+        Wake();
+    }
+
+    // Since the last pass: a buffer from a stream, or a state of the cast.
+    bool ChangeCame() const {
+        if (stateChanges_ != seenStates_) return true;
+        const Counts c = BufferCounts();
+        return state_ == State::Running && c.frames + c.cursorOnly != seenBuffers_;
+    }
+
     void DropStreams() {
         lastSerials_.clear();
         for (Monitor& m : monitors_) m.frame.reset();
@@ -341,6 +391,7 @@ class PortalScreenImpl final : public PortalScreen {
         retired_.reset();
     }
 
+    QObject wakeContext_;  // the GUI thread's, for Wake; gone last
     std::string token_;
     std::function<void(const std::string&)> tokenChanged_;
     QMetaObject::Connection activation_;
@@ -358,7 +409,12 @@ class PortalScreenImpl final : public PortalScreen {
     std::uint64_t pointerSerial_ = 0;
     Bitmap pixel_;
     Rect lastArea_{};
-    std::vector<std::uint64_t> lastSerials_;  // each monitor's, at the last capture
+    std::vector<std::uint64_t> lastSerials_;          // each monitor's, at the last capture
+    std::function<void()> changed_;                   // the receiver of change reports
+    std::atomic<bool> resting_{false};                // a window waits for the next change
+    std::uint64_t stateChanges_ = 0;                  // of the cast: started, failed, asked again
+    std::uint64_t takenBuffers_ = 0;                  // by the last Update, over all streams
+    std::uint64_t seenBuffers_ = 0, seenStates_ = 0;  // at the last ForgetChanges
 };
 
 }  // namespace

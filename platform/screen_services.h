@@ -39,6 +39,23 @@ class ScreenServices {
     }
     // Backend name, for messages and tests ("x11", "qt", ...).
     virtual const char* Name() const = 0;
+
+    // Change reports, from a backend that learns by itself when a pass could
+    // show something new: the pointer moved, the area last read was drawn on,
+    // the cursor or the displays changed. Such a backend keeps `changed` and
+    // returns true; a backend that cannot know returns false, and the window
+    // then runs a pass every period. An empty function ends the reports.
+    virtual bool SetChangeReceiver(std::function<void()> changed) {
+        (void)changed;
+        return false;
+    }
+    // Called by a pass right after it read the pointer: what came before is
+    // what this pass shows, and is forgotten. Ends a wait for a change.
+    virtual void ForgetChanges() {}
+    // Nothing is due: false when a change came since ForgetChanges (a pass
+    // should run now). Otherwise the backend waits for the next change, calls
+    // the receiver once, on the GUI thread, when it comes, and returns true.
+    virtual bool WaitForChange() { return false; }
 };
 
 // What must be done when the program ends before its window could do it: the

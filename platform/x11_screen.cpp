@@ -1,18 +1,34 @@
 // Screen services over Xlib: MIT-SHM capture into a segment reused from pass to
 // pass (plain XGetImage where shared memory is not offered), XQueryPointer,
 // RandR monitors, and the Damage extension's reports of what changed on screen.
+// Between passes it waits for the server's events: raw pointer motion (XInput
+// 2), drawings (Damage) and cursor changes (XFixes), and for the server's
+// answers, twice a second, of where the pointer is, for the warps that raise no
+// motion events.
+// Qt before Xlib: Xlib's macros (Bool, Status, None) would break Qt's headers.
+#include <QSocketNotifier>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/sync.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/sync.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/screen_rows.h"
 #include "platform/screen_services.h"
@@ -35,6 +51,100 @@ int ConnectionLost(Display*) {
     std::fputs("tavorix: the connection to the X server was lost; ending.\n", stderr);
     std::_Exit(1);
 }
+
+// A warp (XWarpPointer by another program) moves the pointer without motion
+// events: while the window rests, the server tells where the pointer is this
+// often.
+constexpr int kWarpCheckMs = 500;
+
+// Where the pointer is, asked of the server ahead of time: on a connection of
+// its own, a SYNC Await holds the question until the server's clock reaches
+// the time asked for, so the answer itself wakes the program; no timer of ours
+// runs, and no wait for a reply follows the wake-up.
+class PointerWatch {
+  public:
+    // Null where the server has no SYNC extension or no SERVERTIME counter.
+    static std::unique_ptr<PointerWatch> Open(Display* display) {
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XSyncQueryExtension(display, &event, &error) ||
+            !XSyncInitialize(display, &major, &minor))
+            return nullptr;
+        XSyncCounter clock = 0;
+        int count = 0;
+        XSyncSystemCounter* counters = XSyncListSystemCounters(display, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::strcmp(counters[i].name, "SERVERTIME") == 0) clock = counters[i].counter;
+        if (counters) XSyncFreeSystemCounterList(counters);
+        XSyncValue now;
+        if (!clock || !XSyncQueryCounter(display, clock, &now)) return nullptr;
+        std::unique_ptr<PointerWatch> watch(new PointerWatch);
+        watch->clock_ = static_cast<xcb_sync_counter_t>(clock);
+        watch->root_ = static_cast<xcb_window_t>(DefaultRootWindow(display));
+        // The server's clock in milliseconds, from ours.
+        watch->offset_ =
+            (std::int64_t{XSyncValueHigh32(now)} << 32 | XSyncValueLow32(now)) - LocalMs();
+        watch->c_ = xcb_connect(DisplayString(display), nullptr);
+        if (xcb_connection_has_error(watch->c_)) return nullptr;
+        free(xcb_sync_initialize_reply(
+            watch->c_, xcb_sync_initialize(watch->c_, XCB_SYNC_MAJOR_VERSION, 1), nullptr));
+        if (watch->Broken()) return nullptr;
+        return watch;
+    }
+
+    ~PointerWatch() {
+        if (c_) xcb_disconnect(c_);
+    }
+
+    int Descriptor() const { return xcb_get_file_descriptor(c_); }
+    bool Broken() const { return xcb_connection_has_error(c_) != 0; }
+
+    // Asks where the pointer is `ms` from now, unless a question is under way:
+    // its answer is due sooner.
+    void AskIn(int ms) {
+        if (asked_ || Broken()) return;
+        const std::int64_t at = LocalMs() + offset_ + ms;
+        xcb_sync_waitcondition_t wait{};
+        wait.trigger.counter = clock_;
+        wait.trigger.wait_type = XCB_SYNC_VALUETYPE_ABSOLUTE;
+        wait.trigger.wait_value = {static_cast<std::int32_t>(at >> 32),
+                                   static_cast<std::uint32_t>(at)};
+        wait.trigger.test_type = XCB_SYNC_TESTTYPE_POSITIVE_COMPARISON;
+        wait.event_threshold = {INT32_MAX, UINT32_MAX};  // no CounterNotify events
+        xcb_sync_await(c_, 1, &wait);
+        question_ = xcb_query_pointer(c_, root_);
+        xcb_flush(c_);
+        asked_ = true;
+    }
+
+    // The answer, once it has come.
+    std::optional<Point> Answer() {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!asked_ || !xcb_poll_for_reply(c_, question_.sequence, &reply, &error)) return {};
+        asked_ = false;
+        free(error);
+        if (!reply) return {};
+        const auto* r = static_cast<xcb_query_pointer_reply_t*>(reply);
+        const Point p{r->root_x, r->root_y};
+        free(reply);
+        return p;
+    }
+
+  private:
+    PointerWatch() = default;
+    static std::int64_t LocalMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_sync_counter_t clock_ = 0;
+    std::int64_t offset_ = 0;  // the server's clock less ours, ms
+    bool asked_ = false;
+    xcb_query_pointer_cookie_t question_{};
+};
 
 class X11Screen final : public ScreenServices {
   public:
@@ -64,9 +174,27 @@ class X11Screen final : public ScreenServices {
         if (XDamageQueryExtension(display_, &damageEvent_, &damageError) == True &&
             std::getenv("VISTREL_NO_DAMAGE") == nullptr)
             damage_ = XDamageCreate(display_, root_, XDamageReportRawRectangles);
+        // Pointer motion from any device, over any window, as raw events on the
+        // root window (delivered to every client that asks from XInput 2.1 on).
+        int xiEvent = 0, xiMajor = 2, xiMinor = 2;
+        if (XQueryExtension(display_, "XInputExtension", &xiOpcode_, &xiEvent, &error) &&
+            XIQueryVersion(display_, &xiMajor, &xiMinor) == Success &&
+            (xiMajor > 2 || xiMinor >= 1)) {
+            unsigned char bits[XIMaskLen(XI_RawMotion)] = {};
+            XISetMask(bits, XI_RawMotion);
+            XIEventMask mask{XIAllMasterDevices, sizeof bits, bits};
+            rawMotion_ = XISelectEvents(display_, root_, &mask, 1) == Success;
+        }
+        if (XFixesQueryExtension(display_, &fixesEvent_, &error)) {
+            XFixesSelectCursorInput(display_, root_, XFixesDisplayCursorNotifyMask);
+            hasFixes_ = true;
+        }
     }
 
     ~X11Screen() override {
+        notifier_.reset();  // before the connections they watch
+        watchNotifier_.reset();
+        watch_.reset();
         if (damage_) XDamageDestroy(display_, damage_);
         ReleaseShm();
         XCloseDisplay(display_);
@@ -81,7 +209,64 @@ class X11Screen final : public ScreenServices {
         unsigned mask = 0;
         XQueryPointer(display_, root_, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
         roundTrip_ = std::chrono::steady_clock::now();
-        return {rx, ry};
+        // Found elsewhere than last time (a warp, or a read between passes): a change.
+        const Point p{rx, ry};
+        if (p != pointer_) changeCame_ = true;
+        pointer_ = p;
+        return p;
+    }
+
+    // Only with every report at hand: the pointer's motion, the drawings and
+    // the server's answers of where the pointer is.
+    bool SetChangeReceiver(std::function<void()> changed) override {
+        if (!rawMotion_ || !damage_) return false;
+        if (!notifier_) {
+            watch_ = PointerWatch::Open(display_);
+            if (!watch_) return false;
+            notifier_ = std::make_unique<QSocketNotifier>(ConnectionNumber(display_),
+                                                          QSocketNotifier::Read);
+            notifier_->setEnabled(false);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+                TakeEvents();
+                ReportChange();
+            });
+            watchNotifier_ =
+                std::make_unique<QSocketNotifier>(watch_->Descriptor(), QSocketNotifier::Read);
+            watchNotifier_->setEnabled(false);
+            QObject::connect(watchNotifier_.get(), &QSocketNotifier::activated, [this] {
+                TakeAnswer();
+                ReportChange();
+                if (watch_->Broken())
+                    watchNotifier_->setEnabled(false);  // the X server is gone, or going
+                else if (waiting_)
+                    watch_->AskIn(kWarpCheckMs);
+            });
+        }
+        changed_ = std::move(changed);
+        if (!changed_) StopWaiting();
+        return true;
+    }
+
+    void ForgetChanges() override {
+        TakeEvents();  // just after the pointer query: the events it brought in
+        // An answer of the watch's that came before this pass's query is older.
+        if (watch_) watch_->Answer();
+        changeCame_ = false;
+        StopWaiting();
+    }
+
+    bool WaitForChange() override {
+        if (!changed_) return false;
+        // Events read into Xlib's queue by earlier requests would not wake the
+        // notifier: they are taken first, and so is an answer that came since.
+        TakeEvents();
+        TakeAnswer();
+        if (changeCame_) return false;
+        waiting_ = true;
+        notifier_->setEnabled(true);
+        watch_->AskIn(kWarpCheckMs);
+        watchNotifier_->setEnabled(!watch_->Broken());
+        return true;
     }
 
     std::vector<Rect> Displays() override {
@@ -173,15 +358,43 @@ class X11Screen final : public ScreenServices {
                 const XRectangle& d = reinterpret_cast<const XDamageNotifyEvent&>(e).area;
                 const Rect drawn{d.x, d.y, d.x + d.width, d.y + d.height};
                 const bool afterCapture = e.xany.serial >= capturedSerial_;
-                if (afterCapture && !drawn.Intersected(captured_).Empty()) capturedStill_ = false;
+                if (afterCapture && !drawn.Intersected(captured_).Empty())
+                    capturedStill_ = false, changeCame_ = true;
+            } else if (e.type == GenericEvent && e.xcookie.extension == xiOpcode_) {
+                changeCame_ = true;  // raw motion: the pointer may have moved
+            } else if (hasFixes_ && e.type == fixesEvent_ + XFixesCursorNotify) {
+                changeCame_ = true;  // another cursor: it entered another window
             } else if (e.type == ConfigureNotify && e.xconfigure.window == root_) {
                 rootRect_ = {0, 0, e.xconfigure.width, e.xconfigure.height};
                 monitorsKnown_ = capturedStill_ = false;
+                changeCame_ = true;
             } else if (hasRandr_ && e.type >= randrEvent_ && e.type <= randrEvent_ + RRNotify) {
                 XRRUpdateConfiguration(&e);
                 monitorsKnown_ = capturedStill_ = false;
+                changeCame_ = true;
             }
         }
+    }
+
+    // The pointer found elsewhere than the last query found it: a warp.
+    void TakeAnswer() {
+        if (const std::optional<Point> p = watch_->Answer(); p && *p != pointer_)
+            changeCame_ = true;
+    }
+
+    // Tells the receiver, once, of a change that came while the window waited.
+    void ReportChange() {
+        if (!waiting_ || !changeCame_) return;
+        StopWaiting();
+        if (changed_) changed_();
+    }
+
+    // Until the next wait the connection is read by the passes alone: events
+    // coming faster than passes wait in the socket, and wake nobody.
+    void StopWaiting() {
+        waiting_ = false;
+        if (notifier_) notifier_->setEnabled(false);
+        if (watchNotifier_) watchNotifier_->setEnabled(false);
     }
 
     // A round trip has read every event the server sent before its reply. Just
@@ -303,6 +516,17 @@ class X11Screen final : public ScreenServices {
     std::string problem_;
     Damage damage_ = 0;  // none where the server has no Damage extension
     int damageEvent_ = 0;
+    int xiOpcode_ = -1;       // the XInput extension's, for its generic events
+    bool rawMotion_ = false;  // raw motion events come
+    bool hasFixes_ = false;   // cursor changes come
+    int fixesEvent_ = 0;
+    std::function<void()> changed_;                      // the receiver of change reports
+    std::unique_ptr<QSocketNotifier> notifier_;          // the connection has something to read
+    std::unique_ptr<PointerWatch> watch_;                // where the pointer is, asked ahead
+    std::unique_ptr<QSocketNotifier> watchNotifier_;     // an answer came
+    bool waiting_ = false;                               // for a change, to report it
+    bool changeCame_ = false;                            // since the last ForgetChanges
+    Point pointer_{-1, -1};                              // where the last query found the pointer
     Rect captured_{};                                    // the area of the last capture
     bool capturedStill_ = false;                         // nothing was drawn on it since
     unsigned long capturedSerial_ = 0;                   // the first request of the last capture

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "platform/clipboard.h"
@@ -41,6 +42,30 @@ class FakeScreen : public ScreenServices {
     std::uint32_t PixelColour(Point p) override {
         return OnScreen(p) ? ColourValueOfRgb(PatternRgb(p.x, p.y)) : 0;
     }
+    // Change reports, as a screen that knows of its changes gives them.
+    bool reportsChanges = false;     // SetChangeReceiver takes a receiver
+    bool waiting = false;            // for a change, to report it
+    bool changeCame = false;         // since the last ForgetChanges
+    std::function<void()> receiver;  // the window's
+    bool SetChangeReceiver(std::function<void()> changed) override {
+        if (!reportsChanges) return false;
+        receiver = std::move(changed);
+        if (!receiver) waiting = false;
+        return true;
+    }
+    void ForgetChanges() override { changeCame = waiting = false; }
+    bool WaitForChange() override {
+        if (!receiver || changeCame) return false;
+        return waiting = true;
+    }
+    // Something changed on this screen: reported at once to a waiting receiver.
+    void Change() {
+        changeCame = true;
+        if (!waiting) return;
+        waiting = false;
+        receiver();
+    }
+
     bool Capture(const Rect& area, Bitmap& image) override {
         ++captures;
         lastCapture = area;

@@ -75,6 +75,23 @@ void XSession::MovePointer(int x, int y) {
     Sync();
 }
 
+void XSession::WarpPointer(int x, int y) {
+    XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+    Sync();
+}
+
+void XSession::SetRootCursor(unsigned shape) {
+    const Window root = DefaultRootWindow(display_);
+    if (shape == 0) {
+        XUndefineCursor(display_, root);
+    } else {
+        const Cursor cursor = XCreateFontCursor(display_, shape);
+        XDefineCursor(display_, root, cursor);
+        XFreeCursor(display_, cursor);
+    }
+    Sync();
+}
+
 void XSession::Click() {
     XTestFakeButtonEvent(display_, 1, True, 0);
     XTestFakeButtonEvent(display_, 1, False, 0);

@@ -28,6 +28,12 @@ class XSession {
     // Paints the pattern as the root window's background; it outlives this client.
     void PaintPattern();
     void MovePointer(int x, int y);
+    // Moves the pointer as a program does with XWarpPointer: no motion of any
+    // device, so no raw motion events.
+    void WarpPointer(int x, int y);
+    // Shows the cursor of an X cursor font's shape (XC_crosshair, ...) over the
+    // root window; 0: the default again.
+    void SetRootCursor(unsigned shape);
     // A left click where the pointer is.
     void Click();
     void PressKey(const char* keysym, const std::vector<const char*>& modifiers = {});

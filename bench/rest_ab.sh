@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# rest_ab.sh [--backends x11,portal] [--tools DIR] PROGRAM_A PROGRAM_B [ROUNDS] [SECONDS]
+# What two builds of the magnifier cost at rest and while the pointer moves: the
+# CPU (% of one core, the time its threads ran as /proc/PID/task/*/schedstat
+# counts it, to the nanosecond) and the wake-ups (voluntary context switches of
+# all its threads, per second), for the default window and a 1200 x 700 window
+# at x2 interpolated, on the X11 backend (a 1920 x 1080 Xvfb of its own) and on
+# the screen-cast portal backend (mutter headless with XWayland and the tests'
+# portal, as tests/wayland/with-wayland-stack starts them; mutter's own cost is
+# not counted). A and B run in alternation (A B, then B A) for ROUNDS rounds
+# (default 3) of SECONDS each (default 20); prints every run, the medians and
+# B/A, and the load average before and after each backend.
+#   bench/rest_ab.sh old/tavorix build-test/tavorix
+# --tools: where wayland_pattern_client and wayland_pw_source are (default: the
+# folder of PROGRAM_B). The pointer rests at the middle of the screen, or moves
+# about 50 times a second around it (bench/move_pointer.py, through XTest, on
+# X11; mutter's remote-desktop pointer through the tests' portal on Wayland).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+backends=x11,portal
+tools=
+inside=
+while [[ $# -gt 0 ]]; do
+    case "$1" in
+        --backends) backends=$2; shift 2 ;;
+        --tools) tools=$2; shift 2 ;;
+        --inside) inside=$2; shift 2 ;;  # run within the backend's display
+        *) break ;;
+    esac
+done
+a=$(realpath "$1") b=$(realpath "$2") rounds=${3:-3} seconds=${4:-20}
+tools=$(realpath "${tools:-$(dirname "$b")}")
+
+default_window=$'Left=700\nTop=500\n'
+large_window=$'Left=10\nTop=10\nWidth=1200\nHeight=700\nMagnification=4\nInterpolate=1\n'
+
+# The time all threads ran (ns) and their voluntary context switches.
+counters() {
+    local pid=$1 ns=0 switches=0 t v
+    for t in /proc/"$pid"/task/*; do
+        read -r v _ <"$t/schedstat" 2>/dev/null && ns=$((ns + v))
+        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null || true)
+        switches=$((switches + ${v:-0}))
+    done
+    echo "$ns $switches"
+}
+
+# Moves the pointer to (x, y) on this backend.
+point_at() {
+    if [[ $inside == x11 ]]; then
+        "$here/move_pointer.py" "$1" "$2"
+    else
+        dbus-send --session --print-reply=literal --dest=org.freedesktop.portal.Desktop \
+            /org/vistrel/TestPortal org.vistrel.TestPortal.MovePointer \
+            "double:$1" "double:$2" >/dev/null 2>&1
+    fi
+}
+
+# measure PROGRAM SETTINGS POINTER: one run, prints "CPU% WAKEUPS/S".
+measure() {
+    local program=$1 settings=$2 pointer=$3 cx=$4 cy=$5
+    local config
+    config=$(mktemp -d)
+    mkdir -p "$config/Orbanite"
+    printf '[General]\n%s' "$settings" >"$config/Orbanite/Tavorix.ini"
+    point_at "$cx" "$cy"
+    local env=(XDG_CONFIG_HOME="$config")
+    [[ $inside == x11 ]] && env+=(VISTREL_SCREEN=x11 XDG_RUNTIME_DIR="$config")
+    env "${env[@]}" "$program" 2>/dev/null &
+    local pid=$! mover=
+    if [[ $inside == portal ]]; then
+        # The pointer can be placed once the program has its screen cast.
+        for _ in $(seq 100); do point_at "$cx" "$cy" && break; sleep 0.1; done
+    fi
+    sleep 3
+    if [[ $pointer == moving ]]; then
+        if [[ $inside == x11 ]]; then
+            "$here/move_pointer.py" --circle "$cx" "$cy" &
+        else
+            /usr/bin/python3 - "$cx" "$cy" <<'EOF' &
+import sys, time, dbus
+cx, cy = int(sys.argv[1]), int(sys.argv[2])
+control = dbus.Interface(
+    dbus.SessionBus().get_object("org.freedesktop.portal.Desktop", "/org/vistrel/TestPortal"),
+    "org.vistrel.TestPortal")
+i = 0
+while True:
+    control.MovePointer(float(cx + i % 200 - 100), float(cy + (i * 7) % 200 - 100))
+    i += 1
+    time.sleep(0.02)
+EOF
+        fi
+        mover=$!
+        sleep 1
+    fi
+    local before after
+    read -r -a before <<<"$(counters "$pid")"
+    sleep "$seconds"
+    read -r -a after <<<"$(counters "$pid")"
+    [[ -n $mover ]] && kill "$mover" 2>/dev/null
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    [[ -n $mover ]] && { wait "$mover" 2>/dev/null || true; }
+    rm -rf "$config"
+    awk -v ns="$((after[0] - before[0]))" -v sw="$((after[1] - before[1]))" -v s="$seconds" \
+        'BEGIN { printf "%.3f %.2f", 100 * ns / 1e9 / s, sw / s }'
+}
+
+if [[ -n $inside ]]; then
+    # One backend: every case, A and B in alternation; one line a run.
+    if [[ $inside == x11 ]]; then cx=960 cy=540; else cx=640 cy=512; fi
+    echo "load before ($inside): $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+    for ((r = 0; r < rounds; r++)); do
+        for window in default large; do
+            settings=${window}_window
+            for pointer in still moving; do
+                for which in $( ((r % 2 == 0)) && echo "a b" || echo "b a"); do
+                    figures=$(measure "${!which}" "${!settings}" "$pointer" "$cx" "$cy")
+                    echo "run $inside $window $pointer $which $figures"
+                    echo "round $((r + 1)) $inside $window $pointer $which: $figures" >&2
+                done
+            done
+        done
+    done
+    echo "load after ($inside): $(cut -d' ' -f1-3 /proc/loadavg)" >&2
+    exit 0
+fi
+
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+self=("$0" --tools "$tools" "$a" "$b" "$rounds" "$seconds")
+if [[ ,$backends, == *,x11,* ]]; then
+    "$root/scripts/with-xvfb" --size 1920x1080 "${self[0]}" --inside x11 "${self[@]:1}" \
+        >>"$results"
+fi
+if [[ ,$backends, == *,portal,* ]]; then
+    "$root/tests/wayland/with-wayland-stack" --mutter --xwayland --portal --mutter \
+        --pattern-client "$tools/wayland_pattern_client" --pw-source "$tools/wayland_pw_source" \
+        "${self[0]}" --inside portal "${self[@]:1}" >>"$results"
+fi
+
+echo
+echo "A = $a"
+echo "B = $b"
+echo "medians of $rounds runs of ${seconds} s; CPU in % of one core, wake-ups a second"
+printf '| backend | window | pointer | CPU A | CPU B | B/A | wake-ups A | wake-ups B | B/A |\n'
+printf '|---|---|---|---|---|---|---|---|---|\n'
+awk '
+    function median(list,    n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
+            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
+        }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    function ratio(x, y) { return x > 0 ? sprintf("%.3f", y / x) : "-" }
+    $1 == "run" {
+        key = $2 " " $3 " " $4
+        if (!(key in seen)) { seen[key] = 1; order[++count] = key }
+        cpu[key, $5] = cpu[key, $5] " " $6
+        wake[key, $5] = wake[key, $5] " " $7
+    }
+    END {
+        for (k = 1; k <= count; k++) {
+            key = order[k]; split(key, p, " ")
+            name = p[2] == "default" ? "default" : "1200x700 x2 interpolated"
+            ca = median(cpu[key, "a"]); cb = median(cpu[key, "b"])
+            wa = median(wake[key, "a"]); wb = median(wake[key, "b"])
+            printf "| %s | %s | %s | %.3f %% | %.3f %% | %s | %.2f | %.2f | %s |\n",
+                p[1], name, p[3], ca, cb, ratio(ca, cb), wa, wb, ratio(wa, wb)
+        }
+    }' "$results"

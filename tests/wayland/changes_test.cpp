@@ -1,0 +1,96 @@
+// The screen-cast backend's change reports: a receiver that waits hears, once,
+// of a pointer move, a new picture and the end of the cast, and of nothing
+// while the desktop is still. Runs in the stacks of portal_test.cpp's groups.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/portal_screen.h"
+#include "tests/wayland/portal_control.h"
+
+namespace vistrel::wayland {
+namespace {
+
+class Changes {
+  public:
+    Changes() {
+        PortalOptions options;
+        options.followActivation = false;
+        screen = CreatePortalScreenServices(std::move(options));
+        receiving = screen->SetChangeReceiver([this] { ++reports; });
+    }
+
+    // Waits for the first pictures, and until the streams have been still a while.
+    bool Ready() {
+        Bitmap b;
+        if (!WaitFor([&] { return screen->Capture({0, 0, 1, 1}, b); })) return false;
+        for (int i = 0; i < 20; ++i) {
+            const PortalScreen::Counts before = screen->BufferCounts();
+            Pause(300);
+            const PortalScreen::Counts after = screen->BufferCounts();
+            if (after.frames == before.frames && after.cursorOnly == before.cursorOnly) return true;
+        }
+        return false;
+    }
+
+    // As a pass does: the pointer, then the changes it shows are forgotten.
+    void Pass() {
+        screen->CursorPos();
+        screen->ForgetChanges();
+    }
+
+    std::unique_ptr<PortalScreen> screen;
+    bool receiving = false;
+    int reports = 0;
+};
+
+TEST(TwoMonitors, AWaitingReceiverHearsOnceOfAMoveAPictureAndTheEnd) {
+    PortalControl portal([](const std::string& m) { ADD_FAILURE() << m; });
+    Changes c;
+    ASSERT_TRUE(c.receiving);
+    ASSERT_TRUE(c.Ready());
+    c.Pass();
+    ASSERT_TRUE(c.screen->WaitForChange());
+    Pause(600);
+    EXPECT_EQ(c.reports, 0) << "nothing came";
+
+    portal.MovePointer(300, 300);
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; })) << "a move";
+    portal.MovePointer(310, 300);
+    Pause(400);
+    EXPECT_EQ(c.reports, 1) << "once, until the next wait";
+
+    c.Pass();
+    ASSERT_TRUE(c.screen->WaitForChange());
+    portal.TellSources(QStringLiteral("format RGBx"));  // the streams send new pictures
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 2; })) << "a picture";
+
+    // What came while nobody waited is found by the next wait.
+    c.Pass();
+    const std::uint64_t moves = c.screen->BufferCounts().cursorOnly;
+    portal.MovePointer(320, 300);
+    ASSERT_TRUE(WaitFor([&] { return c.screen->BufferCounts().cursorOnly > moves; }));
+    EXPECT_FALSE(c.screen->WaitForChange());
+    EXPECT_EQ(c.reports, 2);
+
+    c.Pass();
+    ASSERT_TRUE(c.screen->WaitForChange());
+    portal.CloseSessions();
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 3; })) << "the end of the cast";
+}
+
+TEST(Mutter, AStillDesktopSendsNothingAndAMoveIsHeard) {
+    PortalControl portal([](const std::string& m) { ADD_FAILURE() << m; });
+    Changes c;
+    ASSERT_TRUE(c.Ready());
+    c.Pass();
+    ASSERT_TRUE(c.screen->WaitForChange());
+    Pause(1500);
+    EXPECT_EQ(c.reports, 0) << "mutter sent something while nothing moved";
+    portal.MovePointer(500, 400);
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return c.screen->CursorPos() == Point{500, 400}; }));
+}
+
+}  // namespace
+}  // namespace vistrel::wayland
