@@ -21,6 +21,9 @@
 
 #include "platform/pipewire_stream.h"
 #include "platform/portal_session.h"
+#ifdef VISTREL_XDG_FOREIGN
+#include "platform/portal_wayland_parent.h"
+#endif
 
 namespace vistrel {
 namespace {
@@ -38,7 +41,8 @@ const char* const kStopped = "The desktop stopped sharing the screen.";
 const char* const kNoPointer = "This desktop does not tell programs where the pointer is.";
 
 // The program's window as the portal names a dialog's parent: "x11:" and the
-// window's id in hex on X11 (XWayland included); nothing elsewhere. The window
+// window's id in hex on X11 (XWayland included), "wayland:" and the handle the
+// compositor gave it through xdg-foreign on Wayland; nothing elsewhere. The window
 // with the focus, or else the first one shown, followed to the window it
 // belongs to (the main window for the About dialog).
 std::string ParentWindowHandle() {
@@ -54,6 +58,10 @@ std::string ParentWindowHandle() {
     if (!window || !window->handle()) return {};
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return "x11:" + QString::number(window->winId(), 16).toStdString();
+#ifdef VISTREL_XDG_FOREIGN
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return ExportWaylandParent(window);
+#endif
     return {};
 }
 

@@ -71,14 +71,29 @@ class RealPortal : public ::testing::Test {
 
     // Starts the program as a user would and waits for its window.
     void StartProgram(const std::string& errors) {
-        program_ = std::make_unique<e2e::Program>(
-            VISTREL_PROGRAM_PATH, std::vector<std::string>{"XDG_CONFIG_HOME=" + config_.string()},
-            errors);
+        StartProgramOnly(errors);
         // Framed by mutter: found through the window manager's list.
         const std::string id =
             CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Vistrel$'");
         ASSERT_FALSE(id.empty()) << "the window did not appear on XWayland";
         window_ = std::stoul(id);
+    }
+
+    void StartProgramOnly(const std::string& errors, std::vector<std::string> env = {}) {
+        env.push_back("XDG_CONFIG_HOME=" + config_.string());
+        program_ = std::make_unique<e2e::Program>(VISTREL_PROGRAM_PATH, env, errors);
+    }
+
+    // What the GNOME portal said of the dialog's parent: nothing when it could
+    // tie the dialog to the program's window.
+    static std::string ParentComplaints() {
+        const std::string log = FileText(std::getenv("VISTREL_GNOME_PORTAL_LOG"));
+        std::string said;
+        for (const char* line :
+             {"Unhandled parent window type", "Failed to associate portal window",
+              "Failed to import", "Invalid"})
+            if (log.find(line) != std::string::npos) said += std::string(line) + "; ";
+        return said.empty() ? said : said + "in:\n" + log;
     }
 
     // Where the zoom view lies on the screen: its client area at (12, 12) at 96 ppi
@@ -182,19 +197,6 @@ Rect Widest(const std::vector<Rect>& blobs, int minHeight) {
     return best;
 }
 
-// The topmost box at least this wide and high; an empty one when there is none.
-Rect Topmost(const std::vector<Rect>& blobs, int minWidth, int minHeight) {
-    Rect best{0, 0, 0, 0};
-    for (const Rect& b : blobs)
-        if (b.Height() >= minHeight && b.Width() >= minWidth && (best.Empty() || b.top < best.top))
-            best = b;
-    return best;
-}
-
-Point Middle(const Rect& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // The pattern never has these: its blue stays below 64 on this monitor. The
 // chooser's list rows are white; its Share button, once a monitor is chosen,
 // GNOME's accent blue (53, 132, 228); before that a paler blue.
@@ -206,17 +208,33 @@ bool Accent(std::uint32_t rgb) {
     return b > 180 && r < 100 && g > 100 && g < 160;
 }
 
+// The chooser's row for the monitor: the topmost white box of a list row's
+// shape, with rounded corners (the program's own white areas, its control panel
+// and an empty view, are square or of other shapes); an empty one when there is
+// none.
+Rect ChooserRow(const Bitmap& screen) {
+    Rect best{0, 0, 0, 0};
+    for (const Rect& b : Blobs(screen, White))
+        if (b.Width() >= 200 && b.Height() >= 30 && b.Height() <= 80 &&
+            !White(Rgb(screen, b.left, b.top)) && (best.Empty() || b.top < best.top))
+            best = b;
+    return best;
+}
+
+Point Middle(const Rect& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 // The chooser answered as a person would: a click on the monitor's row, then on
-// Share. Both are found on the screen: the row as the topmost wide white box
-// (the program's control panel, white too, lies below the dialog), Share as the
-// widest accent-blue one (wider than the tick of "Remember this selection").
+// Share. Both are found on the screen: the row by its colour and shape, Share as
+// the widest accent-blue box (wider than the tick of "Remember this selection").
 ::testing::AssertionResult AnswerTheChooser(MutterSeat& seat) {
     Bitmap screen;
     Rect row{0, 0, 0, 0};
     WaitFor(
         [&] {
             screen = seat.Screen();
-            row = Topmost(Blobs(screen, White), 200, 20);
+            row = ChooserRow(screen);
             return !row.Empty();
         },
         15000);
@@ -258,9 +276,7 @@ TEST_F(RealPortal, FirstStartAsksAndTheSecondRestoresWithoutAsking) {
     EXPECT_FALSE(token.empty()) << "no restore token saved";
 
     // The dialog was the program's window's: the portal could tie it to it.
-    const std::string log = FileText(std::getenv("VISTREL_GNOME_PORTAL_LOG"));
-    EXPECT_EQ(log.find("Unhandled parent window type"), std::string::npos) << log;
-    EXPECT_EQ(log.find("Failed to associate portal window"), std::string::npos) << log;
+    EXPECT_EQ(ParentComplaints(), "");
 
     // The second start: the desktop restores the choice. Nobody clicks: a chooser
     // would keep the view waiting (and cover it, attached to the window).
@@ -268,6 +284,15 @@ TEST_F(RealPortal, FirstStartAsksAndTheSecondRestoresWithoutAsking) {
     EXPECT_EQ(FollowTo({900, 800}), "") << "no view without a dialog";
     Quit();
     EXPECT_EQ(FileText(errors), "");
+}
+
+// The program as a native Wayland client (no X11 window to name): it names its
+// window through xdg-foreign, and the portal ties its dialog to it.
+TEST_F(RealPortal, ANativeWaylandWindowIsTheDialogsParentToo) {
+    StartProgramOnly((StackDir() / "native-errors").string(), {"QT_QPA_PLATFORM=wayland"});
+    ASSERT_TRUE(AnswerTheChooser(seat_));
+    EXPECT_EQ(ParentComplaints(), "");
+    EXPECT_TRUE(program_->Running());
 }
 
 }  // namespace
