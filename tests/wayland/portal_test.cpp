@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSettings>
@@ -496,6 +498,50 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
     std::string first;
     EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
+}
+
+// Mutter draws the pointer into the picture when asked to: with no metadata to
+// follow, the view stays on the middle of the monitor, and the pointer shows
+// there when it is there.
+TEST(EmbeddedPointer, TheViewShowsThePointerItCannotFollow) {
+    // An X11 window under the pointer: XWayland gives the pointer its image
+    // there (the pattern's own Wayland client shows none).
+    const pid_t window = fork();
+    if (window == 0) {
+        execlp("xmessage", "xmessage", "-geometry", "400x300+440+362", "pointer", nullptr);
+        _exit(127);
+    }
+    struct EndWindow {
+        pid_t pid;
+        ~EndWindow() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } endWindow{window};
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 2u);
+    const Point middle{640, 512};
+    const Rect around{middle.x - 40, middle.y - 40, middle.x + 40, middle.y + 40};
+    // The window there without the pointer, then with it.
+    Bitmap without, got;
+    portal.MovePointer(100, 100);
+    ASSERT_TRUE(WaitFor([&] {
+        Pause(300);
+        const bool same =
+            screen->Capture(around, got) && without.Width() > 0 && SameBytes(got, without);
+        without = got;
+        return same;
+    })) << "the window did not settle";
+    int step = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        portal.MovePointer(middle.x + step++ % 2, middle.y);  // moves redraw the pointer
+        Pause(100);
+        return screen->Capture(around, got) && !SameBytes(got, without);
+    })) << "no pointer in the picture";
+    EXPECT_EQ(screen->CursorPos(), middle);  // not followed: the middle, as nothing is known
+    EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
 }
 
 // ---- a desktop that shares and then sends nothing ----
