@@ -30,6 +30,15 @@ ResizeOffsets OffsetsForPpi(int ppi) {
     return o;
 }
 
+OuterSize DesignedOuterSize(int ppi) {
+    if (ppi <= kDesignPpi) return {kDesignedOuterWidth, kDesignedOuterHeight};
+    return {ScaleToPpi(kDesignedOuterWidth, ppi), ScaleToPpi(kDesignedOuterHeight, ppi)};
+}
+
+int MinimumOuterSize(int ppi) {
+    return ppi <= kDesignPpi ? kMinimumOuterSize : ScaleToPpi(kMinimumOuterSize, ppi);
+}
+
 ResizeLayout LayoutForOuterSize(int outerWidth, int outerHeight, const ResizeOffsets& o) {
     ResizeLayout l{};
     l.viewPanelWidth = outerWidth - o.viewPanelWidth;

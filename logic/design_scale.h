@@ -1,6 +1,8 @@
 // The main window was designed at 120 pixels per inch and rescales as it loads:
 // its font and its controls' places follow the screen's pixels per inch, each
-// number rounded on its own. The window's outer bounds are never rescaled.
+// number rounded on its own. Stored outer bounds are never rescaled; above 120
+// ppi (a font DPI forced without Qt's scaling) the designed outer size and the
+// least one grow with the controls.
 #pragma once
 
 #include "logic/window_layout.h"
@@ -31,6 +33,18 @@ struct ResizeOffsets {
     bool operator==(const ResizeOffsets&) const = default;
 };
 ResizeOffsets OffsetsForPpi(int ppi);
+
+// The outer size a first start opens with (the stored default) and the least
+// outer size, as designed. Up to 120 ppi they stand; above it they grow by
+// ppi/120 like the controls, so that the controls stay inside the window and
+// the view keeps its designed share of it.
+inline constexpr int kDesignedOuterWidth = 544, kDesignedOuterHeight = 429;
+struct OuterSize {
+    int width = 0, height = 0;
+    bool operator==(const OuterSize&) const = default;
+};
+OuterSize DesignedOuterSize(int ppi);
+int MinimumOuterSize(int ppi);
 
 ResizeLayout LayoutForOuterSize(int outerWidth, int outerHeight, const ResizeOffsets& offsets);
 

@@ -141,6 +141,7 @@ void MagnifierControls::Build(QWidget* form, const Bitmap& view) {
     for (QWidget* w : std::initializer_list<QWidget*>{stayOnTopBox, interpolateBox, showCursorBox})
         w->setStyle(style);
     for (QRadioButton* button : zoomButtons) button->setStyle(style);
+    zoomGroup->setStyle(style);  // its frame drawn as designed, crossing no button
     PlaceControls(form, kDesignPpi);
     captureGateTimer = MakeTimer(form, "captureGateTimer");
     captureTimer = MakeTimer(form, "captureTimer");

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <exception>
 
 #include "about/about_dialog.h"
@@ -17,6 +18,7 @@
 #include "mag/zoom_row_focus.h"
 #include "platform/design_font.h"
 #include "platform/device_pixels.h"
+#include "settings/window_placement.h"
 
 namespace vistrel {
 namespace {
@@ -169,8 +171,24 @@ StoredWindow MagnifierWindow::CurrentStoredWindow() const {
 }
 
 void MagnifierWindow::Rescale() {
+    const int before = ppi_ ? ppi_ : kDesignPpi;
     ppi_ = LogicalPpi(*this);
     controls_.PlaceControls(this, ppi_);
+    // Above 120 ppi the designed and least outer sizes grow with the controls. A
+    // window still at the designed size (a first start) takes the new one; a
+    // size of the user's own stays, raised to the least size if need be.
+    bounds_.SetMinimum(MinimumOuterSize(ppi_));
+    const OuterSize was = DesignedOuterSize(before), now = DesignedOuterSize(ppi_);
+    const QRect outer = bounds_.Stored();
+    if (!(was == now) && outer.size() == QSize(was.width, was.height)) {
+        Rect wanted{outer.left(), outer.top(), outer.left() + now.width, outer.top() + now.height};
+        if (const QScreen* s = screen()) {
+            const QRect a = s->availableGeometry();
+            wanted = FitInside(wanted, {a.left(), a.top(), a.right() + 1, a.bottom() + 1},
+                               MinimumOuterSize(ppi_));
+        }
+        bounds_.Set(wanted.left, wanted.top, wanted.Width(), wanted.Height());
+    }
     LayOut();
 }
 
@@ -195,11 +213,15 @@ void MagnifierWindow::LayOut() {
     controls_.zoomView->resize(l.viewWidth, l.viewHeight);
     const QSize view = controls_.zoomView->DeviceSize();
     pass_.ResizeView(view.width(), view.height());
-    controls_.aboutButton->move(l.aboutButtonLeft, controls_.aboutButton->y());
-    controls_.positionReadout->move(l.positionReadoutLeft, controls_.positionReadout->y());
     // The control panel is aligned to the bottom: the full client width, its
     // designed height.
     const int panelHeight = ScaleToPpi(design::kControlPanel.height, ppi_);
+    // The "?" button as designed reaches 2 pixels below the panel (40 + 22 in 60):
+    // raised so that the window's edge does not cut it.
+    const int aboutTop = std::min(ScaleToPpi(design::kAboutButton.top, ppi_),
+                                  panelHeight - controls_.aboutButton->height());
+    controls_.aboutButton->move(l.aboutButtonLeft, aboutTop);
+    controls_.positionReadout->move(l.positionReadoutLeft, controls_.positionReadout->y());
     controls_.controlPanel->setGeometry(0, height() - panelHeight, width(), panelHeight);
     WantPass();
 }

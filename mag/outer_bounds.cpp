@@ -6,10 +6,12 @@
 
 namespace vistrel {
 
+OuterBounds::OuterBounds(QWidget& window) : window_(window), minimum_(kMinimumOuterSize) {}
+
 void OuterBounds::Set(int left, int top, int width, int height) {
     // The window system places the frame at (left, top); the client area is the
     // outer size less the frame, which is known once the window is shown.
-    wantedOuter_ = QSize(std::max(width, kMinimumOuterSize), std::max(height, kMinimumOuterSize));
+    wantedOuter_ = QSize(std::max(width, minimum_), std::max(height, minimum_));
     window_.move(left, top);
     RequestClientSize(wantedOuter_ - frameMargins_);
 }
@@ -37,13 +39,24 @@ void OuterBounds::FollowFrame() {
     const QSize margins = MarginsNow();
     if (margins != frameMargins_) {
         frameMargins_ = margins;
-        window_.setMinimumSize(std::max(0, kMinimumOuterSize - margins.width()),
-                               std::max(0, kMinimumOuterSize - margins.height()));
+        ApplyMinimum();
         if (wantedOuter_.isValid()) RequestClientSize(wantedOuter_ - margins);
     }
     // ... or when it took effect.
     if (wantedOuter_.isValid() && window_.isVisible() && Size() == wantedOuter_)
         wantedOuter_ = QSize();
+}
+
+void OuterBounds::SetMinimum(int outer) {
+    if (outer == minimum_) return;
+    minimum_ = outer;
+    if (wantedOuter_.isValid()) wantedOuter_ = wantedOuter_.expandedTo(QSize(outer, outer));
+    ApplyMinimum();
+}
+
+void OuterBounds::ApplyMinimum() {
+    window_.setMinimumSize(std::max(0, minimum_ - frameMargins_.width()),
+                           std::max(0, minimum_ - frameMargins_.height()));
 }
 
 QRect OuterBounds::Stored() const {

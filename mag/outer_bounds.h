@@ -11,7 +11,7 @@ namespace vistrel {
 
 class OuterBounds {
   public:
-    explicit OuterBounds(QWidget& window) : window_(window) {}
+    explicit OuterBounds(QWidget& window);
 
     // Places the frame at (left, top) and asks for the outer size, never below
     // the minimum.
@@ -19,6 +19,8 @@ class OuterBounds {
     // To be called on every move and resize: learns the frame's size, keeps the
     // minimum and the asked-for size in step with it.
     void FollowFrame();
+    // The least outer size, in both directions (kMinimumOuterSize until set).
+    void SetMinimum(int outer);
     // The outer bounds to store: the asked-for size until it has taken effect.
     QRect Stored() const;
     // The outer size now: the client size and the frame around it.
@@ -26,6 +28,7 @@ class OuterBounds {
 
   private:
     void RequestClientSize(QSize size);
+    void ApplyMinimum();
     // The outer size less the client size: what the frame adds.
     QSize MarginsNow() const;
 
@@ -33,6 +36,7 @@ class OuterBounds {
     QSize wantedOuter_;         // the outer size asked for, until it has taken effect
     QSize requestedClient_;     // the client size last asked for
     QSize frameMargins_{0, 0};  // outer size minus client size, as last seen
+    int minimum_;               // the least outer size
 };
 
 }  // namespace vistrel

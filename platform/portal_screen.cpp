@@ -4,12 +4,17 @@
 // monitor; what no monitor covers stays black.
 #include "platform/portal_screen.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,18 +22,49 @@
 
 #include "platform/pipewire_stream.h"
 #include "platform/portal_session.h"
+#ifdef VISTREL_XDG_FOREIGN
+#include "platform/portal_wayland_parent.h"
+#endif
 
 namespace vistrel {
 namespace {
 
 const char* const kStarting = "Waiting for the desktop to share the screen.";
 const char* const kFirstFrame = "Waiting for the first picture of the screen.";
+const char* const kNoPicture = "The desktop has sent no picture yet.";
+// How long sharing may run without a picture before the view says so.
+constexpr std::chrono::seconds kPictureDue{5};
 const char* const kNoPortal = "This desktop offers no screen sharing (no screen-cast portal).";
 const char* const kDeclined =
     "Screen sharing was declined; activate this window to be asked again.";
 const char* const kFailed = "The desktop could not share the screen.";
 const char* const kStopped = "The desktop stopped sharing the screen.";
 const char* const kNoPointer = "This desktop does not tell programs where the pointer is.";
+
+// The program's window as the portal names a dialog's parent: "x11:" and the
+// window's id in hex on X11 (XWayland included), "wayland:" and the handle the
+// compositor gave it through xdg-foreign on Wayland; nothing elsewhere. The window
+// with the focus, or else the first one shown, followed to the window it
+// belongs to (the main window for the About dialog).
+std::string ParentWindowHandle() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!window)
+        for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible() && w->handle()) {
+                window = w;
+                break;
+            }
+    while (window && window->transientParent()) window = window->transientParent();
+    if (!window || !window->handle()) return {};
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return "x11:" + QString::number(window->winId(), 16).toStdString();
+#ifdef VISTREL_XDG_FOREIGN
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return ExportWaylandParent(window);
+#endif
+    return {};
+}
 
 class PortalScreenImpl final : public PortalScreen {
   public:
@@ -168,7 +204,15 @@ class PortalScreenImpl final : public PortalScreen {
             if (!part.Empty()) CopyPart(*m.frame, m.area, part, area, image);
         }
         if (!anyFrame) {
-            problem_ = kFirstFrame;
+            // A desktop may share and then send nothing (KWin has been seen to):
+            // after a while the view says so instead of waiting on.
+            if (std::chrono::steady_clock::now() - runningSince_ < kPictureDue) {
+                problem_ = kFirstFrame;
+            } else {
+                problem_ = kNoPicture;
+                Say("the desktop has sent no picture yet, " + std::to_string(kPictureDue.count()) +
+                    " s after it began sharing");
+            }
             return false;
         }
         problem_ = cursorMetadata_ ? "" : kNoPointer;
@@ -212,7 +256,7 @@ class PortalScreenImpl final : public PortalScreen {
         state_ = State::Starting;
         session_ = std::make_unique<PortalSession>(
             QDBusConnection::sessionBus(),
-            [this](PortalSession::Result r) { OnSession(std::move(r)); });
+            [this](PortalSession::Result r) { OnSession(std::move(r)); }, ParentWindowHandle);
         session_->Begin(token_);
     }
 
@@ -237,13 +281,36 @@ class PortalScreenImpl final : public PortalScreen {
         }
     }
 
+    // One line on standard error for each state the view shows, said once.
+    void Say(const std::string& line) {
+        if (line == said_) return;
+        said_ = line;
+        std::fprintf(stderr, "tavorix: screen cast: %s\n", line.c_str());
+    }
+
+    static std::string LineFor(State s, const std::string& detail) {
+        switch (s) {
+            case State::NoPortal:
+                return "no screen-cast portal on the session bus (" + detail + ")";
+            case State::Declined:
+                return "sharing was declined or cancelled";
+            case State::Failed:
+                return "the desktop could not start sharing the screen (" + detail + ")";
+            case State::Stopped:
+                return "the desktop stopped sharing the screen (" + detail + ")";
+            case State::Starting:
+            case State::Running:
+                break;
+        }
+        return detail;
+    }
+
     // May be called from the session's own callbacks: the session is ended at
     // once but deleted only at the next start or with the backend.
     void Fail(State s, const std::string& detail) {
         state_ = s;
         problem_ = MessageFor(s);
-        if (detail != detail_) std::fprintf(stderr, "tavorix: screen cast: %s\n", detail.c_str());
-        detail_ = detail;
+        Say(LineFor(s, detail));
         DropStreams();
         if (session_) {
             session_->End();
@@ -271,6 +338,8 @@ class PortalScreenImpl final : public PortalScreen {
             monitors_.push_back(std::move(m));
         }
         state_ = State::Running;
+        runningSince_ = std::chrono::steady_clock::now();
+        said_.clear();
         problem_.clear();
         havePointer_ = false;
     }
@@ -398,7 +467,8 @@ class PortalScreenImpl final : public PortalScreen {
     State state_ = State::Starting;
     bool armed_ = false;
     std::string problem_ = kStarting;
-    std::string detail_;
+    std::string said_;  // the last line on standard error
+    std::chrono::steady_clock::time_point runningSince_;
     std::unique_ptr<PortalSession> session_;
     std::unique_ptr<PortalSession> retired_;  // ended, to be deleted outside its callbacks
     std::unique_ptr<PipeWireConnection> connection_;
@@ -423,15 +493,44 @@ std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options) 
     return std::make_unique<PortalScreenImpl>(std::move(options));
 }
 
+namespace {
+
+// A compositor listens on the socket WAYLAND_DISPLAY names: a path of its own,
+// or a name in XDG_RUNTIME_DIR. A name left over from another session (an X11
+// session started from a Wayland one, say) has no socket, or nobody behind it.
+bool WaylandSocketAnswers(const std::string& name) {
+    std::string path = name;
+    if (path.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        path = std::string(runtime) + "/" + name;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return answers;
+}
+
+}  // namespace
+
 bool InWaylandSession() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
     const char* type = std::getenv("XDG_SESSION_TYPE");
-    return (display && *display) || (type && std::strcmp(type, "wayland") == 0);
+    if (type && std::strcmp(type, "wayland") == 0) return true;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && *display && WaylandSocketAnswers(display);
 }
 
 void PreferXWayland() {
     const char* display = std::getenv("DISPLAY");
-    if (InWaylandSession() && display && *display && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (!display || !*display || qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
+    // A stale WAYLAND_DISPLAY in an X11 session too: Qt would try Wayland first,
+    // and say so on standard error, before it falls back to X11.
+    if (InWaylandSession() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 

@@ -45,12 +45,14 @@ struct PortalOptions {
 // the event loop of the calling thread, which must have one.
 std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options);
 
-// WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
+// XDG_SESSION_TYPE is "wayland", or a compositor answers on the socket that
+// WAYLAND_DISPLAY names.
 bool InWaylandSession();
 
 // Before the application object exists: in a Wayland session with XWayland, the
 // window runs as an X11 client (stay-on-top and the window position keep
-// working there), unless QT_QPA_PLATFORM says otherwise.
+// working there), unless QT_QPA_PLATFORM says otherwise; so it does in an X11
+// session that WAYLAND_DISPLAY, left over, says is Wayland.
 void PreferXWayland();
 
 }  // namespace vistrel

@@ -1,6 +1,7 @@
 // The screen-cast portal conversation: CreateSession, SelectSources (monitors,
-// several, the pointer as metadata where offered, the choice kept by the
-// desktop), Start, then OpenPipeWireRemote. Each request answers through a
+// several, the pointer as metadata where offered, else drawn into the picture
+// where that is offered, the choice kept by the desktop), Start (with the
+// program's window as the dialog's parent), then OpenPipeWireRemote. Each request answers through a
 // Response signal on its own object, which is subscribed before the call.
 #include "platform/portal_session.h"
 
@@ -24,7 +25,16 @@ const QString kSession = QStringLiteral("org.freedesktop.portal.Session");
 
 constexpr std::uint32_t kMonitor = 1;
 constexpr std::uint32_t kCursorHidden = 1;
+constexpr std::uint32_t kCursorEmbedded = 2;
 constexpr std::uint32_t kCursorMetadata = 4;
+
+// The pointer as metadata where offered: its position is what the view follows.
+// Else drawn into the picture, so the view at least shows it; else hidden.
+std::uint32_t CursorMode(std::uint32_t offered) {
+    if (offered & kCursorMetadata) return kCursorMetadata;
+    if (offered & kCursorEmbedded) return kCursorEmbedded;
+    return kCursorHidden;
+}
 constexpr std::uint32_t kPersistUntilRevoked = 2;
 
 // A pair of integers, as the portal sends "position" and "size".
@@ -66,8 +76,8 @@ std::vector<PortalSession::Stream> ReadStreams(const QVariant& value) {
 
 }  // namespace
 
-PortalSession::PortalSession(QDBusConnection bus, Callback done)
-    : bus_(std::move(bus)), done_(std::move(done)) {}
+PortalSession::PortalSession(QDBusConnection bus, Callback done, ParentWindow parent)
+    : bus_(std::move(bus)), done_(std::move(done)), parent_(std::move(parent)) {}
 
 PortalSession::~PortalSession() {
     StopListening();
@@ -178,12 +188,22 @@ void PortalSession::OnResponse(uint response, const QVariantMap& results) {
     const Step step = step_;
     step_ = Step::Done;  // the request is answered: nothing to withdraw
     StopListening();
+    // 1: the user declined or cancelled; 2: the desktop failed (or ended the
+    // request some other way).
     if (response == 1) {
-        Finish({Outcome::Declined, "the request was declined", {}, {}, false, -1});
+        Finish({Outcome::Declined, "the user declined or cancelled", {}, {}, false, -1});
         return;
     }
     if (response != 0) {
-        Finish({Outcome::Failed, "the desktop ended the request", {}, {}, false, -1});
+        const std::string method = step == Step::Start           ? "Start"
+                                   : step == Step::SelectSources ? "SelectSources"
+                                                                 : "CreateSession";
+        Finish({Outcome::Failed,
+                method + " failed, response " + std::to_string(response),
+                {},
+                {},
+                false,
+                -1});
         return;
     }
     switch (step) {
@@ -221,12 +241,12 @@ void PortalSession::OnResponse(uint response, const QVariantMap& results) {
 }
 
 void PortalSession::SelectSources() {
-    cursorMetadata_ = (cursorModes_ & kCursorMetadata) != 0;
+    const std::uint32_t cursorMode = CursorMode(cursorModes_);
+    cursorMetadata_ = cursorMode == kCursorMetadata;
     QVariantMap options;
     options.insert(QStringLiteral("types"), QVariant::fromValue<uint>(kMonitor));
     options.insert(QStringLiteral("multiple"), true);
-    options.insert(QStringLiteral("cursor_mode"),
-                   QVariant::fromValue<uint>(cursorMetadata_ ? kCursorMetadata : kCursorHidden));
+    options.insert(QStringLiteral("cursor_mode"), QVariant::fromValue<uint>(cursorMode));
     options.insert(QStringLiteral("persist_mode"), QVariant::fromValue<uint>(kPersistUntilRevoked));
     if (!restoreToken_.empty())
         options.insert(QStringLiteral("restore_token"), QString::fromStdString(restoreToken_));
@@ -237,8 +257,11 @@ void PortalSession::SelectSources() {
 
 void PortalSession::StartCast() {
     step_ = Step::Start;
-    Request(QStringLiteral("Start"),
-            {QVariant::fromValue(QDBusObjectPath(sessionPath_)), QString()}, {});
+    // The desktop ties its dialog to this window: "x11:XID" or "wayland:HANDLE";
+    // empty when there is none to name.
+    const QString parent = parent_ ? QString::fromStdString(parent_()) : QString();
+    Request(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(sessionPath_)), parent},
+            {});
 }
 
 void PortalSession::OpenRemote(Result result) {

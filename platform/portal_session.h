@@ -25,8 +25,8 @@ class PortalSession : public QObject {
     enum class Outcome {
         Started,   // streams and a PipeWire descriptor are in the result
         NoPortal,  // no screen-cast portal on the session bus
-        Declined,  // the user cancelled the chooser
-        Failed,    // the portal answered with an error
+        Declined,  // the user declined or cancelled the chooser (response 1)
+        Failed,    // the portal failed (response 2) or answered with an error
         Closed,    // a started session was ended by the desktop
     };
     struct Stream {
@@ -43,10 +43,13 @@ class PortalSession : public QObject {
         int fd = -1;                  // the PipeWire connection, now the receiver's
     };
     using Callback = std::function<void(Result)>;
+    // The parent window's handle as the portal takes it ("x11:1a00004",
+    // "wayland:HANDLE"), asked for when the desktop may show its dialog.
+    using ParentWindow = std::function<std::string()>;
 
     // `done` is called once with the outcome of Begin, and once more with Closed
     // when a started session is ended by the desktop.
-    PortalSession(QDBusConnection bus, Callback done);
+    PortalSession(QDBusConnection bus, Callback done, ParentWindow parent = nullptr);
     ~PortalSession() override;  // closes the session and any open request
 
     void Begin(const std::string& restoreToken);
@@ -72,6 +75,7 @@ class PortalSession : public QObject {
 
     QDBusConnection bus_;
     Callback done_;
+    ParentWindow parent_;
     Step step_ = Step::Idle;
     std::uint32_t cursorModes_ = 0;
     std::string restoreToken_;

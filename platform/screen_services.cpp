@@ -27,9 +27,45 @@ void RunBeforeEarlyExit() {
     if (auto work = std::exchange(beforeEarlyExit, nullptr)) work();
 }
 
-std::unique_ptr<ScreenServices> CreateScreenServices() {
+namespace {
+
+// The backends this build has, by the names VISTREL_SCREEN takes.
+const char* const kBackendNames[] = {
+#ifdef VISTREL_PORTAL
+    "portal",
+#endif
+#ifdef VISTREL_X11
+    "x11",
+#endif
+#ifdef _WIN32
+    "windows",
+#endif
+    "qt",
+};
+
+// VISTREL_SCREEN's value, or empty for the automatic choice; a name this build
+// does not know is said once on standard error and left to the automatic choice.
+std::string ForcedBackend() {
     const char* forced = std::getenv("VISTREL_SCREEN");
     const std::string choice = forced ? forced : "";
+    if (choice.empty()) return choice;
+    std::string names;
+    for (const char* name : kBackendNames) {
+        if (choice == name) return choice;
+        names += names.empty() ? "" : ", ";
+        names += name;
+    }
+    std::fprintf(stderr,
+                 "tavorix: VISTREL_SCREEN=%s names no screen backend (%s); choosing one as "
+                 "usual\n",
+                 choice.c_str(), names.c_str());
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<ScreenServices> CreateScreenServices() {
+    const std::string choice = ForcedBackend();
 #ifdef VISTREL_PORTAL
     // On Wayland neither X11 (even through XWayland) nor Qt can read the desktop.
     if (choice == "portal" || (choice.empty() && InWaylandSession())) {

@@ -65,10 +65,11 @@ class ScreenServices {
 void SetBeforeEarlyExit(std::function<void()> work);
 void RunBeforeEarlyExit();
 
-// The backend for this session: VISTREL_SCREEN=portal|x11|qt forces one;
-// otherwise the screen-cast portal in a Wayland session (where built with it),
-// X11 where Qt runs on xcb, the Win32 one on Windows, and the portable Qt
-// backend elsewhere.
+// The backend for this session: VISTREL_SCREEN=portal|x11|qt forces one (any
+// other value is said on standard error and ignored); otherwise the
+// screen-cast portal in a Wayland session whose compositor answers (where
+// built with it), X11 where Qt runs on xcb, the Win32 one on Windows, and the
+// portable Qt backend elsewhere.
 std::unique_ptr<ScreenServices> CreateScreenServices();
 
 // Called before the application object exists. In a Wayland session with

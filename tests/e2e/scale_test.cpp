@@ -23,12 +23,18 @@ struct Desktop {
     // The view at the designed outer size, in device-independent pixels: its
     // place in the client area and its size.
     Rect view;
+    int outerWidth = 544;  // the designed outer width, device-independent
+    // Where the window is put, when the view's larger sources would reach it at
+    // the designed place.
+    const char* place = "";
 };
 
 // At 96 logical ppi the view lies at (6 + 6, 6 + 6), the design's 7 + 7 and 8 + 8
 // times 96/120, and measures 544 - 37 by 429 - 121. A font DPI of 192 forced
-// without scaling places it at (11 + 11, 13 + 13), and the resize offsets grow
-// by 192/120 too: 544 - 35 - 24 by 429 - 168 - 26.
+// without scaling places it at (11 + 11, 13 + 13), and the window's designed
+// size and the resize offsets grow by 192/120 with the controls: the window is
+// 870 x 686 and the view 870 - 35 - 24 by 686 - 168 - 26, 1.6 times its
+// designed size.
 constexpr Rect k96Ppi{12, 12, 12 + 507, 12 + 308};
 const Desktop kDesktops[] = {
     {"Scale1", {}, nullptr, 1.0, k96Ppi},
@@ -43,7 +49,9 @@ const Desktop kDesktops[] = {
      {"QT_ENABLE_HIGHDPI_SCALING=0"},
      "192",
      1.0,
-     {22, 26, 22 + 485, 26 + 235}},
+     {22, 26, 22 + 811, 26 + 492},
+     870,
+     "Left=1040\n"},
 };
 
 class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop> {
@@ -80,18 +88,19 @@ class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop>
 TEST_P(Scaled, ViewIsExactInDevicePixelsAndTheCopiesAgree) {
     // x3, x1.5 and x15; no bounds stored: the designed ones, fitted to the screen.
     for (int code : {6, 3, 30}) {
-        StoreSettings("Magnification=" + std::to_string(code) + "\n");
+        StoreSettings("Magnification=" + std::to_string(code) + "\n" + GetParam().place);
         ASSERT_TRUE(Start(GetParam().env)) << "the program's window did not appear";
         const Rect outer = OuterRect();
         EXPECT_GE(outer.left, 0);
         EXPECT_GE(outer.top, 0);
         EXPECT_LE(outer.right, x_->ScreenWidth()) << "the window fits the screen";
         EXPECT_LE(outer.bottom, x_->ScreenHeight()) << "the read-outs are on the screen";
-        EXPECT_EQ(outer.Width(), Device(544));
+        EXPECT_EQ(outer.Width(), Device(GetParam().outerWidth));
         x_->Focus(window_);
         Settle(200);
         const Rect view = ViewOnScreen();
-        // Sources left of the window, which starts at 338 device-independent pixels.
+        // Sources left of the window, which starts at 338 device-independent pixels
+        // (1040 where the view is larger).
         for (Point p : {Point{150, 150}, Point{0, 0}, Point{100, 1079}}) {
             PointAt(p.x, p.y);
             const Rect source = ExpectedSource(p, view.Width(), view.Height(), code, Screen());

@@ -68,6 +68,38 @@ TEST(DesignScale, ResizeOffsetsGrowOnlyAboveTheDesign) {
     EXPECT_EQ(LayoutForOuterSize(544, 429, OffsetsForPpi(96)), LayoutForOuterSize(544, 429));
 }
 
+// The window's first size and least size grow with the controls above 120 ppi,
+// and at every resolution the designed size holds every control and leaves the
+// view at least its designed share: 507 x 308 at 120 ppi and below, grown by
+// ppi/120 above.
+TEST(DesignScale, DesignedAndLeastOuterSizesGrowWithTheControls) {
+    struct Case {
+        int ppi;
+        OuterSize designed;
+        int least;
+    };
+    const Case cases[] = {{72, {544, 429}, 150},  {96, {544, 429}, 150},  {120, {544, 429}, 150},
+                          {144, {653, 515}, 180}, {192, {870, 686}, 240}, {288, {1306, 1030}, 360}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(DesignedOuterSize(c.ppi), c.designed) << c.ppi;
+        EXPECT_EQ(MinimumOuterSize(c.ppi), c.least) << c.ppi;
+        const OuterSize o = DesignedOuterSize(c.ppi);
+        const ResizeLayout l = LayoutForOuterSize(o.width, o.height, OffsetsForPpi(c.ppi));
+        const double grown = c.ppi > 120 ? c.ppi / 120.0 : 1.0;
+        EXPECT_GE(l.viewWidth, static_cast<int>(507 * grown) - 1) << c.ppi;
+        EXPECT_GE(l.viewHeight, static_cast<int>(308 * grown) - 1) << c.ppi;
+        // The rightmost controls end inside the control panel's width (the frame,
+        // 10 wide as designed, grown like the rest, is part of the outer size).
+        const int client = o.width - (c.ppi > 120 ? ScaleToPpi(10, c.ppi) : 10);
+        EXPECT_LE(ScalePlace(design::kZoomGroup, c.ppi).left +
+                      ScalePlace(design::kZoomGroup, c.ppi).width,
+                  client)
+            << c.ppi;
+        EXPECT_LE(l.aboutButtonLeft + ScalePlace(design::kAboutButton, c.ppi).width, client)
+            << c.ppi;
+    }
+}
+
 // Above the design's resolution the view keeps clear of the control panel, which
 // the unscaled offsets would put it under.
 TEST(DesignScale, ViewStaysAboveTheControlPanelAtEveryResolution) {

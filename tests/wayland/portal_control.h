@@ -42,6 +42,8 @@ class PortalControl {
                    QStringLiteral("org.vistrel.TestPortal")) {}
 
     void SetAnswer(uint response) { Call("SetAnswer", {QVariant::fromValue(response)}); }
+    // The cursor modes the portal offers from now on: 1 hidden, 2 embedded, 4 metadata.
+    void SetCursorModes(uint modes) { Call("SetCursorModes", {QVariant::fromValue(modes)}); }
     // Moves the pointer to a desktop position (through mutter, or the test's sources).
     void MovePointer(int x, int y) { Call("MovePointer", PointArgs(x, y)); }
     // A left click where the pointer is, through mutter's seat.
@@ -76,6 +78,11 @@ class PortalControl {
         while (!arg.atEnd()) arg >> last;
         arg.endArray();
         return last;
+    }
+    // The parent_window of every Start call so far.
+    QStringList ParentWindows() {
+        const QDBusMessage reply = control_.call(QStringLiteral("ParentWindows"));
+        return reply.arguments().value(0).toStringList();
     }
     struct Counts {
         uint starts = 0, open = 0, closed = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSettings>
@@ -25,6 +27,7 @@
 #include "settings/screen_cast_token.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/wayland/portal_control.h"
 
 namespace vistrel::wayland {
@@ -242,6 +245,57 @@ TEST(Mutter, DeclinedIsAskedAgainOnlyAtTheNextActivation) {
     EXPECT_EQ(portal.Sessions().open, 1u);
 }
 
+// Each answer the desktop can give: one line in the view, one on standard error,
+// and declining told apart from a desktop that failed.
+TEST(Mutter, EachRefusalIsToldInTheViewAndOnStandardError) {
+    struct Case {
+        uint response;
+        PortalScreen::State state;
+        const char* view;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, PortalScreen::State::Declined,
+         "Screen sharing was declined; activate this window to be asked again.",
+         "tavorix: screen cast: sharing was declined or cancelled\n"},
+        {2, PortalScreen::State::Failed, "The desktop could not share the screen.",
+         "tavorix: screen cast: the desktop could not start sharing the screen (Start failed, "
+         "response 2)\n"},
+    };
+    TestPortal portal;
+    for (const Case& c : cases) {
+        portal.SetAnswer(c.response);
+        testing::StderrCapture errors;
+        auto screen = StartBackend();
+        ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == c.state; }))
+            << "response " << c.response;
+        Bitmap got;
+        EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
+        EXPECT_EQ(screen->Problem(), c.view);
+        EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));  // said once, not at every pass
+        EXPECT_EQ(errors.Text(), c.line);
+    }
+    portal.SetAnswer(0);
+}
+
+// The pointer as metadata where the desktop offers it; else drawn into the
+// picture, so that the view shows it at least; hidden only where nothing else is
+// offered.
+TEST(Mutter, AsksForThePointerInTheBestFormOffered) {
+    TestPortal portal;
+    const std::pair<uint, uint> offeredAndAsked[] = {{7, 4}, {5, 4}, {4, 4},
+                                                     {3, 2}, {2, 2}, {1, 1}};
+    for (auto [offered, asked] : offeredAndAsked) {
+        portal.SetCursorModes(offered);
+        auto screen = StartBackend();
+        ASSERT_TRUE(
+            WaitFor([&] { return screen->CurrentState() != PortalScreen::State::Starting; }));
+        EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), asked)
+            << "offered " << offered;
+    }
+    portal.SetCursorModes(7);
+}
+
 TEST(Mutter, RestoreTokenGoesBackToThePortalAndSessionsCloseWithTheBackend) {
     TestPortal portal;
     const TestPortal::Counts before = portal.Sessions();
@@ -433,7 +487,7 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(Shows(*screen));
-    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 1u);  // hidden
+    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 2u);  // embedded
     portal.MovePointer(100, 100);
     WaitFor([] { return false; }, 300);
     const Point p = screen->CursorPos();
@@ -446,14 +500,88 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
 }
 
+// Mutter draws the pointer into the picture when asked to: with no metadata to
+// follow, the view stays on the middle of the monitor, and the pointer shows
+// there when it is there.
+TEST(EmbeddedPointer, TheViewShowsThePointerItCannotFollow) {
+    // An X11 window under the pointer: XWayland gives the pointer its image
+    // there (the pattern's own Wayland client shows none).
+    const pid_t window = fork();
+    if (window == 0) {
+        execlp("xmessage", "xmessage", "-geometry", "400x300+440+362", "pointer", nullptr);
+        _exit(127);
+    }
+    struct EndWindow {
+        pid_t pid;
+        ~EndWindow() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } endWindow{window};
+    TestPortal portal;
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 2u);
+    const Point middle{640, 512};
+    const Rect around{middle.x - 40, middle.y - 40, middle.x + 40, middle.y + 40};
+    // The window there without the pointer, then with it.
+    Bitmap without, got;
+    portal.MovePointer(100, 100);
+    ASSERT_TRUE(WaitFor([&] {
+        Pause(300);
+        const bool same =
+            screen->Capture(around, got) && without.Width() > 0 && SameBytes(got, without);
+        without = got;
+        return same;
+    })) << "the window did not settle";
+    int step = 0;
+    EXPECT_TRUE(WaitFor([&] {
+        portal.MovePointer(middle.x + step++ % 2, middle.y);  // moves redraw the pointer
+        Pause(100);
+        return screen->Capture(around, got) && !SameBytes(got, without);
+    })) << "no pointer in the picture";
+    EXPECT_EQ(screen->CursorPos(), middle);  // not followed: the middle, as nothing is known
+    EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
+}
+
+// ---- a desktop that shares and then sends nothing ----
+
+TEST(SilentDesktop, AfterFiveSecondsTheViewSaysNoPictureCameUntilOneDoes) {
+    TestPortal portal;
+    testing::StderrCapture errors;
+    auto screen = StartBackend();
+    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::Running; }));
+    Bitmap got;
+    EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
+    EXPECT_EQ(screen->Problem(), "Waiting for the first picture of the screen.");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !screen->Capture({0, 0, 10, 10}, got) &&
+                   screen->Problem() == "The desktop has sent no picture yet.";
+        },
+        8000));
+    EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
+    EXPECT_EQ(errors.Text(),
+              "tavorix: screen cast: the desktop has sent no picture yet, 5 s after it began "
+              "sharing\n");
+    portal.TellSources(QStringLiteral("show"));
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(screen->Problem(), "");
+}
+
 // ---- no portal on the bus ----
 
 TEST(NoPortal, TheViewSaysSoAndTheProgramGoesOn) {
+    testing::StderrCapture errors;
     auto screen = StartBackend();
     ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::NoPortal; }));
     Bitmap got;
     EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
     EXPECT_EQ(screen->Problem(), "This desktop offers no screen sharing (no screen-cast portal).");
+    EXPECT_EQ(
+        errors.Text().rfind("tavorix: screen cast: no screen-cast portal on the session bus (", 0),
+        0u)
+        << errors.Text();
     EXPECT_EQ(screen->PixelColour({1, 1}), 0u);
     EXPECT_FALSE(screen->Displays().empty());
 }

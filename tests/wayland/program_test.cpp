@@ -70,10 +70,16 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=40\nTop=40\n";
     PortalControl portal([](const std::string& m) { ADD_FAILURE() << m; });
     Program program(config.string());
-    const std::string window = CommandOutput("timeout 15 xdotool search --sync --name '^Vistrel$'");
+    const std::string window =
+        CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Vistrel$'");
     ASSERT_FALSE(window.empty()) << "the window did not appear on XWayland";
     // The program asks the portal on its own; the pointer moves once it has a session.
     ASSERT_TRUE(portal.AwaitSession(10000)) << "the program did not start a screen cast";
+    // The desktop's dialog belongs to the program's window: its X11 id, in hex.
+    const QStringList parents = portal.ParentWindows();
+    ASSERT_FALSE(parents.isEmpty());
+    EXPECT_EQ(parents.last().toStdString(),
+              "x11:" + QString::number(std::stoul(window), 16).toStdString());
 
     const Rect monitor{0, 0, 1280, 1024};
     // Away from the window (whether the desktop keeps its place or centres it).

@@ -1,10 +1,12 @@
 // A PipeWire video source for the tests: one monitor of a made-up desktop,
 // showing the test pattern at its desktop position, with the pointer as cursor
-// metadata (--cursor). It prints "node ID" once the node exists, then obeys
-// lines on its standard input:
+// metadata (--cursor). With --held it sends no picture until told to (a desktop
+// that shares and then stays silent). It prints "node ID" once the node exists,
+// then obeys lines on its standard input:
 //   move X Y      the pointer is at desktop position (X, Y): a cursor-only buffer
 //   format NAME   offer only that pixel format (BGRx, BGRA, RGBx, RGBA) from now on
 //   stop          disconnect the stream (and go on running)
+//   show          send pictures from now on (after --held)
 // It ends when its standard input closes.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
@@ -28,6 +30,7 @@ struct Source {
     spa_hook hook{};
     int originX = 0, originY = 0, width = 0, height = 0;
     bool cursor = false;
+    bool held = false;  // no picture until "show"
     spa_video_format offered = SPA_VIDEO_FORMAT_BGRx;
     spa_video_info_raw format{};
     bool negotiated = false;
@@ -71,12 +74,13 @@ void Paint(const Source& s, std::uint8_t* out, int stride) {
 void OnProcess(void* data) {
     auto* s = static_cast<Source*>(data);
     if (!s->negotiated || (!s->frameDue && !s->cursorDue)) return;
+    if (s->held && !s->cursorDue) return;
     pw_buffer* b = pw_stream_dequeue_buffer(s->stream);
     if (!b) return;
     spa_buffer* buf = b->buffer;
     spa_data& d = buf->datas[0];
     const int stride = s->width * 4;
-    if (s->frameDue && d.data) {
+    if (s->frameDue && !s->held && d.data) {
         Paint(*s, static_cast<std::uint8_t*>(d.data), stride);
         d.chunk->offset = 0;
         d.chunk->stride = stride;
@@ -174,6 +178,9 @@ void Command(Source& s, const std::string& line) {
         pw_stream_update_params(s.stream, params, 1);
     } else if (line == "stop") {
         pw_stream_disconnect(s.stream);
+    } else if (line == "show") {
+        s.held = false;
+        s.frameDue = true;
     }
 }
 
@@ -195,7 +202,8 @@ void OnInput(void* data, int fd, std::uint32_t) {
 
 void OnTimer(void* data, std::uint64_t) {
     auto* s = static_cast<Source*>(data);
-    if (s->negotiated && (s->frameDue || s->cursorDue)) pw_stream_trigger_process(s->stream);
+    if (s->negotiated && ((s->frameDue && !s->held) || s->cursorDue))
+        pw_stream_trigger_process(s->stream);
 }
 
 }  // namespace
@@ -211,6 +219,8 @@ int main(int argc, char** argv) {
             std::sscanf(argv[++i], "%dx%d", &s.width, &s.height);
         else if (a == "--cursor")
             s.cursor = true;
+        else if (a == "--held")
+            s.held = true;
     }
     pw_init(&argc, &argv);
     s.loop = pw_main_loop_new(nullptr);

@@ -11,7 +11,8 @@ instead of the chooser a desktop would show it serves either
                     pointer as metadata, the pointer moved through mutter's
                     remote-desktop session, or
   --source MONITOR  video sources of the test's own (tests/wayland/pw_source),
-                    MONITOR = X,Y,WxH[,nocursor]; may be given more than once.
+                    MONITOR = X,Y,WxH[,nocursor][,held]; may be given more than
+                    once ("held": no picture until the test says "show").
 
 The test steers and inspects it through org.vistrel.TestPortal on
 /org/vistrel/TestPortal (see the methods of TestControl).
@@ -120,6 +121,7 @@ class Portal(dbus.service.Object):
         self.cursor_modes = args.cursor_modes
         self.select_options = []  # SelectSources options, as received
         self.start_calls = 0
+        self.parent_windows = []  # Start's parent_window, as received
         self.closed_sessions = 0
         self.token_serial = 0
         self.source_procs = []
@@ -183,10 +185,11 @@ class Portal(dbus.service.Object):
     @dbus.service.method(SCREENCAST, in_signature="osa{sv}", out_signature="o",
                          sender_keyword="sender")
     def Start(self, handle, parent_window, options, sender=None):
-        log("Start", handle)
+        log("Start", handle, repr(str(parent_window)))
         s = self.session(handle, sender)
         req = self.request(sender, options)
         self.start_calls += 1
+        self.parent_windows.append(str(parent_window))
         if self.answer != 0:
             GLib.idle_add(lambda: req.answer(self.answer, {}) and False)
         elif self.args.mutter:
@@ -269,6 +272,8 @@ class Portal(dbus.service.Object):
             cmd = [self.args.pw_source, "--origin", "%d,%d" % (x, y), "--size", "%dx%d" % (w, h)]
             if cursor:
                 cmd.append("--cursor")
+            if "held" in parts[3:]:
+                cmd.append("--held")
             proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     text=True, bufsize=1)
             line = proc.stdout.readline().split()
@@ -310,6 +315,11 @@ class TestControl(dbus.service.Object):
         """The chooser's answer from now on: 0 shares, 1 declines, 2 fails."""
         self.portal.answer = int(response)
 
+    @dbus.service.method(CONTROL, in_signature="u", out_signature="")
+    def SetCursorModes(self, modes):
+        """The cursor modes offered from now on (AvailableCursorModes)."""
+        self.portal.cursor_modes = int(modes)
+
     @dbus.service.method(CONTROL, in_signature="dd", out_signature="")
     def MovePointer(self, x, y):
         """Moves the pointer to desktop position (x, y)."""
@@ -345,7 +355,7 @@ class TestControl(dbus.service.Object):
 
     @dbus.service.method(CONTROL, in_signature="s", out_signature="")
     def TellSources(self, line):
-        """Passes a command to every source of the test: 'format RGBx', 'stop'."""
+        """Passes a command to every source of the test: 'format RGBx', 'stop', 'show'."""
         self.portal.tell_sources(str(line))
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="")
@@ -358,6 +368,11 @@ class TestControl(dbus.service.Object):
     @dbus.service.method(CONTROL, in_signature="", out_signature="aa{sv}")
     def SelectOptions(self):
         return dbus.Array(self.portal.select_options, signature="a{sv}")
+
+    @dbus.service.method(CONTROL, in_signature="", out_signature="as")
+    def ParentWindows(self):
+        """The parent_window of every Start call so far."""
+        return dbus.Array(self.portal.parent_windows, signature="s")
 
     @dbus.service.method(CONTROL, in_signature="", out_signature="uuu")
     def Counts(self):
