@@ -68,7 +68,8 @@ std::string Size(long long width, long long height) {
 long long BytesLeft(std::FILE* in) {
     const int fd = fileno(in);
     struct stat st;
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    // (S_IFMT rather than S_ISREG: MSVC's C library has only the former.)
+    if (fd < 0 || fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != S_IFREG) return -1;
     const long at = std::ftell(in);
     if (at < 0) return -1;
     return std::max<long long>(0, static_cast<long long>(st.st_size) - at);

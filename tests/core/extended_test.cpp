@@ -371,7 +371,7 @@ TEST(SoftExtended, Comparisons) {
 // truncation, floor and rounding to nearest (ties to even), over values with
 // fractions of every kind: halves, just off halves, tiny, negative, -0.
 TEST(SoftExtended, Integers) {
-    Tally tally("integers", 0x53a4e898dbefab66);
+    Tally tally("integers", 0xba507c4a6d9975ba);
     Draw draw(SeedOf("integers"));
     auto from = [&](std::int64_t i, std::uint64_t u) {
         const SoftExtended a = i, b = u;
@@ -416,8 +416,8 @@ TEST(SoftExtended, Integers) {
         from(static_cast<std::int64_t>(draw.Coin() ? u : ~u + 1), u);
         // Whole numbers below 2^62 plus a fraction: a half, a half with one bit
         // more or less, random, or tiny.
-        const int length = draw.Below(62);
-        const std::uint64_t whole = draw.Bits() >> (64 - length) >> 1;
+        const int length = 1 + draw.Below(61);  // bits of the whole part
+        const std::uint64_t whole = draw.Bits() >> (64 - length);
         SoftExtended fraction = 0.5;
         switch (draw.Below(4)) {
             case 0:
