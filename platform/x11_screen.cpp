@@ -75,18 +75,15 @@ class PointerWatch {
         for (int i = 0; i < count; ++i)
             if (std::strcmp(counters[i].name, "SERVERTIME") == 0) clock = counters[i].counter;
         if (counters) XSyncFreeSystemCounterList(counters);
-        XSyncValue now;
-        if (!clock || !XSyncQueryCounter(display, clock, &now)) return nullptr;
+        if (!clock) return nullptr;
         std::unique_ptr<PointerWatch> watch(new PointerWatch);
         watch->clock_ = static_cast<xcb_sync_counter_t>(clock);
         watch->root_ = static_cast<xcb_window_t>(DefaultRootWindow(display));
-        // The server's clock in milliseconds, from ours.
-        watch->offset_ =
-            (std::int64_t{XSyncValueHigh32(now)} << 32 | XSyncValueLow32(now)) - LocalMs();
         watch->c_ = xcb_connect(DisplayString(display), nullptr);
         if (xcb_connection_has_error(watch->c_)) return nullptr;
         free(xcb_sync_initialize_reply(
             watch->c_, xcb_sync_initialize(watch->c_, XCB_SYNC_MAJOR_VERSION, 1), nullptr));
+        watch->ReadServerClock();
         if (watch->Broken()) return nullptr;
         return watch;
     }
@@ -96,7 +93,7 @@ class PointerWatch {
     }
 
     int Descriptor() const { return xcb_get_file_descriptor(c_); }
-    bool Broken() const { return xcb_connection_has_error(c_) != 0; }
+    bool Broken() const { return gaveUp_ || xcb_connection_has_error(c_) != 0; }
 
     // Asks where the pointer is `ms` from now, unless a question is under way:
     // its answer is due sooner.
@@ -114,6 +111,8 @@ class PointerWatch {
         question_ = xcb_query_pointer(c_, root_);
         xcb_flush(c_);
         asked_ = true;
+        dueMs_ = at - offset_;
+        askedForMs_ = ms;
     }
 
     // The answer, once it has come.
@@ -123,6 +122,15 @@ class PointerWatch {
         if (!asked_ || !xcb_poll_for_reply(c_, question_.sequence, &reply, &error)) return {};
         asked_ = false;
         free(error);
+        // An answer well before its time: the clocks went apart, or the server
+        // does not hold the question. The server's clock is read again; answers
+        // that keep coming early end the watch rather than keep the program busy.
+        if (LocalMs() < dueMs_ - askedForMs_ / 2) {
+            if (++early_ > 3) gaveUp_ = true;
+            ReadServerClock();
+        } else {
+            early_ = 0;
+        }
         if (!reply) return {};
         const auto* r = static_cast<xcb_query_pointer_reply_t*>(reply);
         const Point p{r->root_x, r->root_y};
@@ -132,6 +140,15 @@ class PointerWatch {
 
   private:
     PointerWatch() = default;
+
+    void ReadServerClock() {
+        xcb_sync_query_counter_reply_t* r =
+            xcb_sync_query_counter_reply(c_, xcb_sync_query_counter(c_, clock_), nullptr);
+        if (!r) return;
+        offset_ = (std::int64_t{r->counter_value.hi} << 32 | r->counter_value.lo) - LocalMs();
+        free(r);
+    }
+
     static std::int64_t LocalMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now().time_since_epoch())
@@ -144,6 +161,10 @@ class PointerWatch {
     std::int64_t offset_ = 0;  // the server's clock less ours, ms
     bool asked_ = false;
     xcb_query_pointer_cookie_t question_{};
+    std::int64_t dueMs_ = 0;  // when the answer is due, on our clock
+    int askedForMs_ = 0;
+    int early_ = 0;  // answers in a row that came well before their time
+    bool gaveUp_ = false;
 };
 
 class X11Screen final : public ScreenServices {
