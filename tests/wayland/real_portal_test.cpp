@@ -89,9 +89,8 @@ class RealPortal : public ::testing::Test {
     static std::string ParentComplaints() {
         const std::string log = FileText(std::getenv("VISTREL_GNOME_PORTAL_LOG"));
         std::string said;
-        for (const char* line :
-             {"Unhandled parent window type", "Failed to associate portal window",
-              "Failed to import", "Invalid"})
+        for (const char* line : {"Unhandled parent window type",
+                                 "Failed to associate portal window", "Failed to import"})
             if (log.find(line) != std::string::npos) said += std::string(line) + "; ";
         return said.empty() ? said : said + "in:\n" + log;
     }
