@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "logic/design_scale.h"
 #include "logic/window_layout.h"
 #include "settings/settings_store.h"
 
@@ -30,8 +31,8 @@ inline constexpr std::array<StoredValueEntry, 8> kStoredValueTable = {{
     {"Cursor", ValueKind::Flag, 0},
     {"Left", ValueKind::Integer, 338},
     {"Top", ValueKind::Integer, 138},
-    {"Width", ValueKind::Integer, 544},
-    {"Height", ValueKind::Integer, 429},
+    {"Width", ValueKind::Integer, kDesignedOuterWidth},
+    {"Height", ValueKind::Integer, kDesignedOuterHeight},
     {"Magnification", ValueKind::Integer, kDefaultZoomCode},
 }};
 
