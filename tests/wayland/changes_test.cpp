@@ -25,12 +25,17 @@ class Changes {
         Bitmap b;
         if (!WaitFor([&] { return screen->Capture({0, 0, 1, 1}, b); })) return false;
         for (int i = 0; i < 20; ++i) {
-            const PortalScreen::Counts before = screen->BufferCounts();
+            const std::uint64_t before = Buffers();
             Pause(300);
-            const PortalScreen::Counts after = screen->BufferCounts();
-            if (after.frames == before.frames && after.cursorOnly == before.cursorOnly) return true;
+            if (Buffers() == before) return true;
         }
         return false;
+    }
+
+    // Taken so far, with a picture or with the pointer alone.
+    std::uint64_t Buffers() const {
+        const PortalScreen::Counts c = screen->BufferCounts();
+        return c.frames + c.cursorOnly;
     }
 
     // As a pass does: the pointer, then the changes it shows are forgotten.
@@ -60,19 +65,20 @@ TEST(TwoMonitors, AWaitingReceiverHearsOnceOfAMoveAPictureAndTheEnd) {
     Pause(400);
     EXPECT_EQ(c.reports, 1) << "once, until the next wait";
 
+    // What came while nobody waited is found by the next wait.
+    c.Pass();
+    const std::uint64_t buffers = c.Buffers();
+    portal.MovePointer(320, 300);
+    ASSERT_TRUE(WaitFor([&] { return c.Buffers() > buffers; }));
+    EXPECT_FALSE(c.screen->WaitForChange());
+    EXPECT_EQ(c.reports, 1);
+
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
     portal.TellSources(QStringLiteral("format RGBx"));  // the streams send new pictures
     EXPECT_TRUE(WaitFor([&] { return c.reports == 2; })) << "a picture";
 
-    // What came while nobody waited is found by the next wait.
-    c.Pass();
-    const std::uint64_t moves = c.screen->BufferCounts().cursorOnly;
-    portal.MovePointer(320, 300);
-    ASSERT_TRUE(WaitFor([&] { return c.screen->BufferCounts().cursorOnly > moves; }));
-    EXPECT_FALSE(c.screen->WaitForChange());
-    EXPECT_EQ(c.reports, 2);
-
+    ASSERT_TRUE(c.Ready());  // the new format's first pictures are all in
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
     portal.CloseSessions();
@@ -90,6 +96,16 @@ TEST(Mutter, AStillDesktopSendsNothingAndAMoveIsHeard) {
     portal.MovePointer(500, 400);
     EXPECT_TRUE(WaitFor([&] { return c.reports == 1; }));
     EXPECT_TRUE(WaitFor([&] { return c.screen->CursorPos() == Point{500, 400}; }));
+}
+
+// Before any stream exists, the cast's state is all there is to tell of.
+TEST(NoPortal, AWaitingReceiverHearsThatThereIsNone) {
+    Changes c;
+    ASSERT_EQ(c.screen->CurrentState(), PortalScreen::State::Starting);
+    c.Pass();
+    ASSERT_TRUE(c.screen->WaitForChange());
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; }));
+    EXPECT_EQ(c.screen->CurrentState(), PortalScreen::State::NoPortal);
 }
 
 }  // namespace
