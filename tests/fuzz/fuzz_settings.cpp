@@ -25,7 +25,7 @@ std::string ReadAll(const std::string& path) {
 StoredValues Load(SettingsStore& store) {
     StoredValues s;
     try {
-        ReadStoredValues(*store, s);
+        ReadStoredValues(store, s);
     } catch (const StoreError&) {
         // a value that is not a string: reported; what came before stays
     }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto store = CreateSettingsStore();
     const StoredValues loaded = Load(*store);
     for (std::size_t i = 0; i < kStoredValueTable.size(); ++i)
-        if (kStoredValueTable[i].kind == SettingKind::Flag && loaded.values[i] != 0 &&
+        if (kStoredValueTable[i].kind == ValueKind::Flag && loaded.values[i] != 0 &&
             loaded.values[i] != 1)
             std::abort();
 
