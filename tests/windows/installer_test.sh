@@ -114,7 +114,9 @@ done
 echo "time: tavorix.exe --version, median of 5: $(printf '%s\n' "${starts[@]}" | sort -n | sed -n 3p) ms" \
     "(all: ${starts[*]} ms)"
 
-# The window: shown, then ended by Esc with the pointer over it.
+# The window: shown, then ended by Esc with the pointer over it. Appends the
+# time from the start to the window's showing to window_starts.
+window_starts=()
 window_opens_and_esc_ends_it() {
     local start pid window="" status
     start=$(now_ms)
@@ -132,7 +134,7 @@ window_opens_and_esc_ends_it() {
         kill "$pid" 2>/dev/null
         return 1
     fi
-    echo "time: tavorix.exe's window visible after $(($(now_ms) - start)) ms"
+    window_starts+=($(($(now_ms) - start)))
     local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
@@ -152,6 +154,12 @@ window_opens_and_esc_ends_it() {
     [[ $status -eq 0 ]] || { echo "exit status $status"; return 1; }
 }
 check "the window opens and Esc ends the program" window_opens_and_esc_ends_it
+# The first start in a new wine prefix also starts wine's own services; four
+# more give the time a user sees.
+for _ in 1 2 3 4; do window_opens_and_esc_ends_it >/dev/null || break; done
+echo "time: tavorix.exe's window visible, median of ${#window_starts[@]}:" \
+    "$(printf '%s\n' "${window_starts[@]}" | sort -n | sed -n "$(((${#window_starts[@]} + 1) / 2))p") ms" \
+    "(all: ${window_starts[*]} ms)"
 settings_saved() { "$wine" reg query 'HKCU\Software\Orbanite\Tavorix' >/dev/null 2>&1; }
 check "the program saved its settings in the registry" settings_saved
 
