@@ -102,11 +102,10 @@ std::string Text(const std::vector<int>& v) {
 // Each edge at 192 ppi lies at twice its place at 96, give or take the one
 // device pixel that rounding the design's sizes may cost.
 void ExpectTwice(const std::vector<int>& at96, const std::vector<int>& at192, const char* where) {
-    ASSERT_EQ(at96.size(), at192.size())
-        << where << ": at 96 ppi " << Text(at96) << "at 192 ppi " << Text(at192);
-    for (std::size_t i = 0; i < at96.size(); ++i)
-        EXPECT_LE(std::abs(at192[i] - 2 * at96[i]), 1)
-            << where << ": at 96 ppi " << Text(at96) << "at 192 ppi " << Text(at192);
+    bool twice = at96.size() == at192.size();
+    for (std::size_t i = 0; twice && i < at96.size(); ++i)
+        twice = std::abs(at192[i] - 2 * at96[i]) <= 1;
+    EXPECT_TRUE(twice) << where << ": at 96 ppi " << Text(at96) << "at 192 ppi " << Text(at192);
 }
 
 TEST_F(WineDpi, At192PpiTheWindowAndItsControlsAreTwiceAsLargeAndTheViewExact) {

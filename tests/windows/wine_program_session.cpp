@@ -22,6 +22,12 @@ Bitmap Cropped(const Bitmap& image, const Rect& area) {
 
 }  // namespace
 
+std::string ClipboardOutput(const std::string& target) {
+    // An owner that leaves the clipboard as it is asked never answers: not
+    // waiting for it long, the caller asks again.
+    return CommandOutput("timeout 10 xclip -selection clipboard -t " + target + " -o 2>/dev/null");
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -54,6 +60,7 @@ void WineProgramSession::StoreSettings(const std::map<std::string, std::string>&
 }
 
 void WineProgramSession::Launch() {
+    window_ = 0;
     program_ = std::make_unique<Program>(kWineLoader, Prefix().Environment(), "",
                                          std::vector<std::string>{VISTREL_WINDOWS_PROGRAM_PATH});
 }
@@ -126,24 +133,17 @@ void WineProgramSession::Key(const char* keysym, const std::vector<const char*>&
 void WineProgramSession::ClearClipboard() {
     // xclip keeps the clipboard (as text) until another program takes it.
     ASSERT_EQ(std::system("printf empty | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(WaitFor([] { return CommandOutput("xclip -selection clipboard -o") == "empty"; },
-                        kWineReaction));
+    ASSERT_TRUE(WaitFor([] { return ClipboardOutput("UTF8_STRING") == "empty"; }, kWineReaction));
 }
 
 Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
     // xclip, holding the clipboard until the program takes it, would answer
     // with its text whatever the target: wait for an owner that offers a bitmap.
     *problem = "nothing offered as image/bmp on the clipboard";
-    if (!WaitFor(
-            [] {
-                const std::string targets =
-                    CommandOutput("xclip -selection clipboard -t TARGETS -o 2>/dev/null");
-                return targets.find("image/bmp") != std::string::npos;
-            },
-            kWineReaction))
+    if (!WaitFor([] { return ClipboardOutput("TARGETS").find("image/bmp") != std::string::npos; },
+                 kWineReaction))
         return {};
-    return DecodeBmp(CommandOutput("xclip -selection clipboard -t image/bmp -o 2>/dev/null"),
-                     problem);
+    return DecodeBmp(ClipboardOutput("image/bmp"), problem);
 }
 
 int WineProgramSession::AwaitExit(std::chrono::milliseconds timeout) {

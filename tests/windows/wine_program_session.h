@@ -25,6 +25,10 @@ inline constexpr const char* kMachineKey = "HKLM\\Software\\Orbanite\\Tavorix";
 inline constexpr std::chrono::seconds kWineStart{90};
 inline constexpr std::chrono::seconds kWineReaction{20};
 
+// What the X clipboard's owner gives for `target`; empty if it gives nothing
+// within a few seconds.
+std::string ClipboardOutput(const std::string& target);
+
 // Waits for `done`, asking every 50 ms, up to `timeout`; its last answer.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "tests/support/command_output.h"
 #include "tests/windows/wine_program_session.h"
 
 namespace vistrel::e2e {
@@ -125,12 +124,9 @@ TEST_F(WineRegistry, AValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
         x_->Focus(box);
         Settle(300);
         x_->PressKey("c", {"Control_L"});
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                return CommandOutput("xclip -selection clipboard -o 2>/dev/null").find(text) !=
-                       std::string::npos;
-            },
-            kWineReaction))
+        EXPECT_TRUE(
+            WaitFor([&] { return ClipboardOutput("UTF8_STRING").find(text) != std::string::npos; },
+                    kWineReaction))
             << "the box says " << text;
         x_->PressKey("Return");
         ASSERT_TRUE(AwaitWindow(box)) << "the window opens after the box";
