@@ -273,10 +273,6 @@ std::vector<long> XSession::FrameExtents(Window w) {
             static_cast<long>(v[3])};
 }
 
-std::vector<std::string> XSession::WindowType(XWindow w) {
-    return AtomNames(w, "_NET_WM_WINDOW_TYPE");
-}
-
 std::vector<std::string> XSession::WmState(XWindow w) {
     return AtomNames(w, "_NET_WM_STATE");
 }

@@ -56,8 +56,6 @@ class XSession {
     void Activate(XWindow w);
     // _NET_FRAME_EXTENTS: left, right, top, bottom; zeros without a frame.
     std::vector<long> FrameExtents(XWindow w);
-    // The atoms in the window's _NET_WM_WINDOW_TYPE.
-    std::vector<std::string> WindowType(XWindow w);
     // The atoms in the window's _NET_WM_STATE.
     std::vector<std::string> WmState(XWindow w);
     // A property of 32-bit values (any type), as the server holds it.

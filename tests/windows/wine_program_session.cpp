@@ -1,6 +1,5 @@
 #include "tests/windows/wine_program_session.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
