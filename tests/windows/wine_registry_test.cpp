@@ -29,8 +29,6 @@ class WineRegistry : public WineProgramTest {
         }
         return strings;
     }
-    // The view's size: 37 and 121 less than the outer size at 96 ppi.
-    int ViewWidth() { return ViewRect().Width(); }
 };
 
 // Values other than the defaults in each of the eight, read at start, shown,
@@ -42,8 +40,10 @@ TEST_F(WineRegistry, TheEightValuesRoundTripThroughTheUsersKey) {
     StoreSettings(values);
     ASSERT_TRUE(Start());
     const Rect client = ClientRect();
-    EXPECT_EQ(client.left, 130) << "wine's X window is the client area, at the stored left";
+    // Wine's X window is the client area: the outer bounds less the caption.
+    EXPECT_EQ(client.left, 130);
     EXPECT_EQ(client.Width(), 600);
+    EXPECT_EQ(client.bottom, 90 + 470);
     QuitByEscape();
     EXPECT_EQ(StoredStrings(kUserKey), values);
 }
@@ -90,16 +90,15 @@ TEST_F(WineRegistry, TheOlderMachineKeyIsReadUntilTheFirstSave) {
 TEST_F(WineRegistry, AValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
     struct Case {
         const char* key;
-        const char* name;   // the value stored as a number
-        int left;           // where the window opens
-        const char* width;  // the width saved, read or not
-        const char* zoom;   // the zoom saved
+        const char* name;  // the value stored as a number
+        int left;          // where the window opens, and is saved
+        int top;
     } const cases[] = {
         // Left and Top come before Width and are read; Height and Magnification,
         // after it, are not.
-        {kUserKey, "Width", 170, "544", "6"},
+        {kUserKey, "Width", 170, 110},
         // In the older key, the first value already: nothing is read.
-        {kMachineKey, "OnTop", 338, "544", "6"},
+        {kMachineKey, "OnTop", 338, 138},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.name);
@@ -134,8 +133,11 @@ TEST_F(WineRegistry, AValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
         QuitByEscape();
         const Values saved = StoredStrings(kUserKey);
         EXPECT_EQ(saved.size(), 8u);
-        EXPECT_EQ(saved.at("Width"), c.width);
-        EXPECT_EQ(saved.at("Magnification"), c.zoom);
+        EXPECT_EQ(saved.at("Left"), std::to_string(c.left));
+        EXPECT_EQ(saved.at("Top"), std::to_string(c.top));
+        EXPECT_EQ(saved.at("Width"), "544") << "the default, whatever was stored";
+        EXPECT_EQ(saved.at("Height"), "429");
+        EXPECT_EQ(saved.at("Magnification"), "6");
         End();
     }
 }
