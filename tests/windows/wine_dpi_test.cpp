@@ -1,7 +1,7 @@
 // tavorix.exe at 192 pixels per inch (LogPixels, which wine hands to a program
 // that is aware of each monitor's resolution): the window, its controls and
-// its view twice as large as at 96, and the view still one block of zoom x
-// zoom device pixels per screen pixel.
+// its view twice as large as at 96, and the view and its copy still one block
+// of zoom x zoom device pixels per screen pixel.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -70,6 +70,16 @@ class WineDpi : public WineProgramTest {
                       PatternRgb(p.x, p.y))
                 << ppi << " ppi: the swatch, pointer " << p.x << "," << p.y;
         }
+        // Ctrl+C copies the view as drawn, in device pixels.
+        const Point last{1919, 1079};
+        ClearClipboard();
+        Key("c", {"Control_L"});
+        std::string problem, first;
+        const Bitmap copy = AwaitClipboardImage(&problem);
+        EXPECT_EQ(
+            Mismatches(copy, PlainExpected(ExpectedSource(last, w, h, 6, Screen()), w, h), &first),
+            0)
+            << ppi << " ppi, the copy: " << problem << " " << first;
         m.client = ClientRect();
         const Rect c = m.client;
         const int panelTop = c.Height() - 48 * scale;
