@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -144,21 +145,21 @@ std::string WindowTitle(Display* d, Window w) {
     return title;
 }
 
-Window FindIn(Display* d, Window parent, const std::string& title) {
+// Adds the windows titled `title` at or below `parent` to `found`, up to `most`.
+void FindIn(Display* d, Window parent, const std::string& title, std::vector<Window>& found,
+            std::size_t most) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
-    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
+    for (unsigned i = 0; i < count && found.size() < most; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
         if (WindowTitle(d, children[i]) == title)
-            found = children[i];
+            found.push_back(children[i]);
         else
-            found = FindIn(d, children[i], title);  // under a window manager's frame
+            FindIn(d, children[i], title, found, most);  // under a window manager's frame
     }
     if (children) XFree(children);
-    return found;
 }
 
 // Windows may go between listing them and asking about them (menus, tooltips,
@@ -167,13 +168,14 @@ int SkipError(Display*, XErrorEvent*) {
     return 0;
 }
 
-Window FindOnce(Display* d, const std::string& title) {
+std::vector<Window> FindAll(Display* d, const std::string& title, std::size_t most) {
     XSync(d, False);
     const auto before = XSetErrorHandler(SkipError);
-    const Window w = FindIn(d, DefaultRootWindow(d), title);
+    std::vector<Window> found;
+    FindIn(d, DefaultRootWindow(d), title, found, most);
     XSync(d, False);
     XSetErrorHandler(before);
-    return w;
+    return found;
 }
 
 }  // namespace
@@ -181,10 +183,15 @@ Window FindOnce(Display* d, const std::string& title) {
 Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (Window w = FindOnce(display_, title)) return w;
+        if (const std::vector<Window> w = FindAll(display_, title, 1); !w.empty()) return w[0];
         Settle(50);
     }
     return 0;
+}
+
+std::vector<XWindow> XSession::FindWindows(const std::string& title) {
+    const std::vector<Window> found = FindAll(display_, title, SIZE_MAX);
+    return {found.begin(), found.end()};
 }
 
 Rect XSession::ClientRect(Window w) {
@@ -305,12 +312,16 @@ Window XSession::CreateWindow(const std::string& title, const Rect& where) {
 }
 
 Program::Program(const std::string& path, const std::vector<std::string>& env,
-                 const std::string& errors) {
+                 const std::string& errors, const std::vector<std::string>& args) {
+    // Built before the fork: the child only execs.
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
         if (!errors.empty() && !std::freopen(errors.c_str(), "w", stderr)) _exit(126);
         for (const std::string& e : env) putenv(strdup(e.c_str()));
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
 }

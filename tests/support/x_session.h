@@ -42,6 +42,8 @@ class XSession {
 
     // The mapped top-level window titled `title`, waiting up to `timeout`.
     XWindow FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // Every mapped top-level window titled `title` now, without waiting.
+    std::vector<XWindow> FindWindows(const std::string& title);
     // The window's client area in root coordinates.
     Rect ClientRect(XWindow w);
     void MoveWindow(XWindow w, int x, int y);
@@ -75,9 +77,10 @@ class XSession {
 // A child process running the program with the given environment additions.
 class Program {
   public:
-    // With `errors`, the program's standard error goes to that file.
+    // With `errors`, the program's standard error goes to that file; `args`
+    // follow the path on its command line (wine's loader takes the .exe so).
     Program(const std::string& path, const std::vector<std::string>& env,
-            const std::string& errors = "");
+            const std::string& errors = "", const std::vector<std::string>& args = {});
     ~Program();
     bool Running();
     // Waits for the process to end; returns its exit status, or -1 on timeout.

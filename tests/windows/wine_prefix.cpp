@@ -1,0 +1,114 @@
+#include "tests/windows/wine_prefix.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+namespace vistrel::e2e {
+namespace {
+
+// A single-quoted shell word.
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+}  // namespace
+
+WinePrefix::WinePrefix() {
+    std::string folder = (std::filesystem::temp_directory_path() / "vistrel-wine-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("cannot make a temporary folder");
+    root_ = folder;
+    int status = 0;
+    Shell(std::string(kWineLoader) + " wineboot --init >/dev/null 2>&1", &status);
+    if (status != 0) throw std::runtime_error("wineboot failed in " + folder);
+    // wineboot leaves the server to finish setting up; a server of the tests'
+    // own from here on keeps every later wine start from waiting for a new one.
+    StopServer();
+    StartServer();
+}
+
+WinePrefix::~WinePrefix() {
+    StopServer();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+std::vector<std::string> WinePrefix::Environment() const {
+    // No messages of wine's own, no offer to install Mono or Gecko.
+    return {"WINEPREFIX=" + (root_ / "prefix").string(), "WINEDEBUG=-all",
+            "WINEDLLOVERRIDES=mscoree,mshtml="};
+}
+
+std::string WinePrefix::Shell(const std::string& command, int* status) const {
+    std::string line;
+    for (const std::string& e : Environment()) line += e + " ";
+    line += command;
+    std::string out;
+    FILE* pipe = popen(line.c_str(), "r");
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    return out;
+}
+
+void WinePrefix::StartServer() {
+    // -p: persistent, so it outlives the gaps between the programs.
+    Shell(std::string(kWineServer) + " -p");
+}
+
+void WinePrefix::StopServer() {
+    Shell(std::string(kWineServer) + " -k 2>/dev/null; " + kWineServer + " -w 2>/dev/null");
+}
+
+void WinePrefix::RestartServer() {
+    StopServer();
+    StartServer();
+}
+
+std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) {
+    // reg query prints the key, then "    NAME    REG_TYPE    DATA" for each value.
+    std::map<std::string, RegistryValue> values;
+    std::istringstream lines(
+        Shell(std::string(kWineLoader) + " reg query " + Quoted(key) + " 2>/dev/null"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("    ", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string name, type;
+        if (!(words >> name >> type) || type.rfind("REG_", 0) != 0) continue;
+        std::string data;
+        std::getline(words >> std::ws, data);
+        values[name] = {type, data};
+    }
+    return values;
+}
+
+void WinePrefix::AddValue(const std::string& key, const std::string& name,
+                          const RegistryValue& value) {
+    int status = 0;
+    Shell(std::string(kWineLoader) + " reg add " + Quoted(key) + " /v " + Quoted(name) + " /t " +
+              value.type + " /d " + Quoted(value.data) + " /f >/dev/null 2>&1",
+          &status);
+    if (status != 0) throw std::runtime_error("reg add " + key + " " + name + " failed");
+}
+
+void WinePrefix::DeleteKey(const std::string& key) {
+    Shell(std::string(kWineLoader) + " reg delete " + Quoted(key) + " /f >/dev/null 2>&1");
+}
+
+void WinePrefix::SetLogPixels(int ppi) {
+    AddValue("HKCU\\Control Panel\\Desktop", "LogPixels", {"REG_DWORD", std::to_string(ppi)});
+    RestartServer();
+}
+
+}  // namespace vistrel::e2e

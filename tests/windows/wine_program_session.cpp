@@ -1,0 +1,152 @@
+#include "tests/windows/wine_program_session.h"
+
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/bmp_image.h"
+#include "tests/support/command_output.h"
+#include "tests/support/images.h"
+
+namespace vistrel::e2e {
+namespace {
+
+// The part `area` of `image`.
+Bitmap Cropped(const Bitmap& image, const Rect& area) {
+    Bitmap out(area.Width(), area.Height());
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            SetRgb(out, x, y, Rgb(image, area.left + x, area.top + y));
+    return out;
+}
+
+}  // namespace
+
+std::string ClipboardOutput(const std::string& target) {
+    // An owner that leaves the clipboard as it is asked never answers: not
+    // waiting for it long, the caller asks again.
+    return CommandOutput("timeout 10 xclip -selection clipboard -t " + target + " -o 2>/dev/null");
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+WinePrefix& WineProgramSession::Prefix() {
+    static WinePrefix prefix;  // removed, its server ended, when the binary exits
+    return prefix;
+}
+
+void WineProgramSession::Begin() {
+    x_ = std::make_unique<XSession>();
+    x_->PaintPattern();
+    Prefix().DeleteKey(kUserKey);
+    Prefix().DeleteKey(kMachineKey);
+}
+
+void WineProgramSession::End() {
+    program_.reset();
+    window_ = 0;
+}
+
+void WineProgramSession::StoreSettings(const std::map<std::string, std::string>& values,
+                                       const char* key) {
+    for (const auto& [name, value] : values) Prefix().AddValue(key, name, {"REG_SZ", value});
+}
+
+void WineProgramSession::Launch() {
+    window_ = 0;
+    program_ = std::make_unique<Program>(kWineLoader, Prefix().Environment(), "",
+                                         std::vector<std::string>{VISTREL_WINDOWS_PROGRAM_PATH});
+}
+
+bool WineProgramSession::Start() {
+    Launch();
+    return AwaitWindow();
+}
+
+bool WineProgramSession::AwaitWindow(XWindow box) {
+    // An error box bears the same title as the window.
+    WaitFor(
+        [&] {
+            for (XWindow w : x_->FindWindows("Vistrel"))
+                if (w != box) window_ = w;
+            return window_ != 0 || !program_->Running();
+        },
+        kWineStart);
+    // The first pass follows the window's showing.
+    if (window_) Settle(500);
+    return window_ != 0;
+}
+
+Rect WineProgramSession::ClientRect() {
+    return x_->ClientRect(window_);
+}
+
+// Wine's X window is the client area (a window manager draws the frame, or
+// nothing does); the view lies at (12, 12) in it at 96 ppi, 544 - 37 by
+// 429 - 121 at the designed outer size.
+Rect WineProgramSession::ViewRect(double ppiScale) {
+    const Rect c = ClientRect();
+    const int at = static_cast<int>(12 * ppiScale);
+    return {c.left + at, c.top + at, c.left + at + static_cast<int>(507 * ppiScale),
+            c.top + at + static_cast<int>(308 * ppiScale)};
+}
+
+int WineProgramSession::AwaitView(const Bitmap& expected, std::string* first, double ppiScale) {
+    int bad = -1;
+    WaitFor([&] { return (bad = Mismatches(x_->Grab(ViewRect(ppiScale)), expected, first)) == 0; },
+            std::chrono::seconds(10));
+    return bad;
+}
+
+int WineProgramSession::AwaitPart(const Bitmap& expected, const Rect& part, std::string* first) {
+    const Rect view = ViewRect();
+    const Rect onScreen{view.left + part.left, view.top + part.top, view.left + part.right,
+                        view.top + part.bottom};
+    const Bitmap wanted = Cropped(expected, part);
+    int bad = -1;
+    WaitFor([&] { return (bad = Mismatches(x_->Grab(onScreen), wanted, first)) == 0; },
+            std::chrono::seconds(10));
+    return bad;
+}
+
+int WineProgramSession::PointAndCompare(Point p, const Bitmap& expected, std::string* first,
+                                        double ppiScale) {
+    x_->MovePointer(p.x, p.y);
+    return AwaitView(expected, first, ppiScale);
+}
+
+void WineProgramSession::Key(const char* keysym, const std::vector<const char*>& modifiers) {
+    // With no window manager the keyboard follows the pointer unless a window
+    // takes the focus; the pointer is elsewhere, over the source.
+    x_->Focus(window_);
+    Settle(200);
+    x_->PressKey(keysym, modifiers);
+}
+
+void WineProgramSession::ClearClipboard() {
+    // xclip keeps the clipboard (as text) until another program takes it.
+    ASSERT_EQ(std::system("printf empty | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
+    ASSERT_TRUE(WaitFor([] { return ClipboardOutput("UTF8_STRING") == "empty"; }, kWineReaction));
+}
+
+Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
+    // xclip, holding the clipboard until the program takes it, would answer
+    // with its text whatever the target: wait for an owner that offers a bitmap.
+    *problem = "nothing offered as image/bmp on the clipboard";
+    if (!WaitFor([] { return ClipboardOutput("TARGETS").find("image/bmp") != std::string::npos; },
+                 kWineReaction))
+        return {};
+    return DecodeBmp(ClipboardOutput("image/bmp"), problem);
+}
+
+int WineProgramSession::AwaitExit(std::chrono::milliseconds timeout) {
+    return program_->Wait(timeout);
+}
+
+}  // namespace vistrel::e2e
