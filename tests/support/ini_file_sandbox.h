@@ -1,8 +1,9 @@
-// A settings folder of the test's own: the program's settings file lives in a
-// temporary folder for the life of the sandbox.
+// A settings folder of the test's own (Unix): the program's settings file lives
+// in a temporary folder for the life of the sandbox.
 #pragma once
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -15,20 +16,22 @@
 
 namespace vistrel::testing {
 
-class SettingsSandbox {
+class IniFileSandbox {
   public:
     // The user's configuration folder ($XDG_CONFIG_HOME) is the sandbox's while it lives.
-    SettingsSandbox() : old_(qgetenv("XDG_CONFIG_HOME")) {
+    IniFileSandbox() : old_(qgetenv("XDG_CONFIG_HOME")) {
         qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
     }
-    ~SettingsSandbox() { qputenv("XDG_CONFIG_HOME", old_); }
-    SettingsSandbox(const SettingsSandbox&) = delete;
-    SettingsSandbox& operator=(const SettingsSandbox&) = delete;
+    ~IniFileSandbox() { qputenv("XDG_CONFIG_HOME", old_); }
+    IniFileSandbox(const IniFileSandbox&) = delete;
+    IniFileSandbox& operator=(const IniFileSandbox&) = delete;
     bool Valid() const { return dir_.isValid(); }
     std::string Home() const { return dir_.path().toStdString(); }
     std::string Folder() const { return Home() + "/Orbanite"; }
     std::string File() const { return SettingsFileIn(Home()); }
 
+    // No settings stored at all.
+    void Clear() const { QFile::remove(QString::fromStdString(File())); }
     // A settings file of these lines in its [General] section.
     void WriteGeneral(const std::string& lines) const { WriteBytes("[General]\n" + lines); }
     void WriteBytes(const std::string& bytes) const {
