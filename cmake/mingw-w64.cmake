@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (the -posix variant,
 # which has std::thread). The test programs run under wine64.
-#   cmake -S . -B build-windows --toolchain cmake/mingw-w64.cmake
+#   cmake -S . -B build-win --toolchain cmake/mingw-w64.cmake
 # A MinGW Qt or other Windows libraries: add their prefix to CMAKE_FIND_ROOT_PATH.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
