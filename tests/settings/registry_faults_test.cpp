@@ -41,7 +41,7 @@ TEST(RegistryFaults, TheWindowStartsWhateverTheKeysHold) {
         rig.settings.WriteGeneral(c.text, c.key);
         if (c.dwordName) {
             const DWORD five = 5;
-            ASSERT_EQ(::RegSetKeyValueW(c.key == Key::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+            ASSERT_EQ(::RegSetKeyValueW(testing::RegistrySandbox::Root(c.key),
                                         testing::RegistrySandbox::kSubKey, c.dwordName, REG_DWORD,
                                         &five, sizeof five),
                       ERROR_SUCCESS)

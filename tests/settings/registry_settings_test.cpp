@@ -29,16 +29,15 @@ constexpr DWORD kText = REG_SZ;
 // The registry type of a value, or REG_NONE when it is missing.
 DWORD TypeOf(Key key, const wchar_t* name) {
     DWORD type = REG_NONE;
-    const LSTATUS status = ::RegGetValueW(key == Key::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
-                                          testing::RegistrySandbox::kSubKey, name,
-                                          RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr);
+    const LSTATUS status =
+        ::RegGetValueW(testing::RegistrySandbox::Root(key), testing::RegistrySandbox::kSubKey, name,
+                       RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, nullptr);
     return status == ERROR_SUCCESS ? type : REG_NONE;
 }
 
 bool WriteRaw(Key key, const wchar_t* name, DWORD type, const void* data, DWORD size) {
-    return ::RegSetKeyValueW(key == Key::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
-                             testing::RegistrySandbox::kSubKey, name, type, data,
-                             size) == ERROR_SUCCESS;
+    return ::RegSetKeyValueW(testing::RegistrySandbox::Root(key), testing::RegistrySandbox::kSubKey,
+                             name, type, data, size) == ERROR_SUCCESS;
 }
 
 class RegistrySettings : public ::testing::Test {

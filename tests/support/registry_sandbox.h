@@ -51,10 +51,12 @@ class RegistrySandbox {
         return gone;
     }
 
-    // The values of an INI file's [General] section with these lines, each of
+    // The key holds the values of an INI file's [General] section with these
+    // lines and nothing else, as a settings file of them would. Each value has
     // the registry type QSettings gives its kind: text is a REG_SZ, a list
     // ("1, 2") a REG_MULTI_SZ.
     void WriteGeneral(const std::string& lines, Key key = Key::User) const {
+        ::RegDeleteTreeW(Root(key), kSubKey);
         QTemporaryFile ini;
         if (!ini.open()) return;
         ini.write(QByteArray::fromStdString("[General]\n" + lines));
@@ -73,6 +75,7 @@ class RegistrySandbox {
         return values;
     }
 
+    static HKEY Root(Key key) { return key == Key::User ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
     // The key in QSettings' form, for writing values of other kinds.
     static QString Path(Key key) {
         return QString::fromWCharArray(key == Key::User ? L"HKEY_CURRENT_USER\\"
