@@ -1,6 +1,8 @@
 // The program's registry keys for the test's own use (Windows): the user's key
 // and the older machine-wide key are deleted when the sandbox starts and again
-// when it ends.
+// when it ends. Under wine these are the keys of the build folder's own wine
+// prefix; on a real Windows they are the user's, so run the tests as a user
+// whose magnifier settings may go.
 //
 // Test programs that ctest runs side by side share one registry (one wine
 // prefix, or one Windows user), so a sandbox holds a named mutex for its life:
