@@ -48,6 +48,15 @@ TEST(TextFits, CaptionsInsideTheirControlsAndApart) {
     QApplication::processEvents();
     const int ppi = qRound(form->screen()->logicalDotsPerInch());
     ASSERT_EQ(form->Ppi(), ppi) << "laid out for the screen's logical ppi";
+    // The runs at other resolutions test them only when the platform takes them.
+    if (const int asked = qEnvironmentVariableIntValue("QT_FONT_DPI")) {
+        ASSERT_EQ(ppi, asked) << "QT_FONT_DPI";
+    }
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        ASSERT_DOUBLE_EQ(form->devicePixelRatio(),
+                         qEnvironmentVariable("QT_SCALE_FACTOR").toDouble())
+            << "QT_SCALE_FACTOR";
+    }
     const MagnifierControls& ui = form->Controls();
     EXPECT_EQ(ui.stayOnTopBox->geometry().height(), ScaleToPpi(17, ppi));
     EXPECT_EQ(QFontInfo(form->font()).pixelSize(), ScaleToPpi(design::kFontPixels, ppi));

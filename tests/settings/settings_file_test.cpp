@@ -1,4 +1,5 @@
-// The settings rules against a real settings file in a temporary folder.
+// The settings rules against a real store of the test's own: a settings file in
+// a temporary folder, on Windows the program's registry keys.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -25,7 +26,6 @@ class SettingsFile : public ::testing::Test {
         ASSERT_TRUE(sandbox_.Valid());
         store_ = CreateSettingsStore();
     }
-    QString FilePath() const { return QString::fromStdString(sandbox_.File()); }
     void Write(const std::string& general) { sandbox_.WriteGeneral(general); }
     std::map<std::string, std::string> Stored() { return sandbox_.Stored(); }
     StoredValues Load() {
@@ -62,7 +62,7 @@ TEST_F(SettingsFile, LoadCases) {
         {"Magnification 7 loads as it is", "Magnification=7\n", {{kMagnification, 7}}},
     };
     for (const auto& c : cases) {
-        QFile::remove(FilePath());
+        sandbox_.Clear();
         if (c.file) Write(c.file);
         StoredValues expected = defaults;
         for (auto [id, v] : c.changed) expected[id] = v;
@@ -140,13 +140,16 @@ TEST_F(SettingsFile, SaveWritesAllEightValuesAsText) {
     EXPECT_EQ(Load().values, s.values);
 }
 
+// The file's own cases: where it cannot be made, and the screen-cast portal's
+// token beside the eight values (the portal is a Linux desktop's).
+#ifndef _WIN32
 TEST_F(SettingsFile, SaveWhereNoFileCanBeMadeWritesNothingAndReportsNothing) {
     // The folder for the file is taken by a plain file: the key cannot be created.
     std::ofstream((QString::fromStdString(sandbox_.Folder())).toStdString()) << "not a folder";
     StoredValues s;
     s[kMagnification] = 30;
     EXPECT_NO_THROW(WriteStoredValues(*store_, s));
-    EXPECT_FALSE(QFileInfo(FilePath()).exists());
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(sandbox_.File())).exists());
     StoredValues loaded;
     EXPECT_NO_THROW(ReadStoredValues(*store_, loaded));
     EXPECT_EQ(loaded.values, StoredValues().values);
@@ -165,6 +168,7 @@ TEST_F(SettingsFile, AValueOfItsOwnSectionKeepsTheEight) {
     EXPECT_FALSE(SaveScreenCastToken("a\nLeft=9")) << "only plain text is written";
     EXPECT_EQ(Load()[kLeft], 40);
 }
+#endif
 
 TEST(ParseInt32, StrictDecimal) {
     const struct {

@@ -1,56 +1,21 @@
-// A settings folder of the test's own: the program's settings file lives in a
-// temporary folder for the life of the sandbox.
+// The program's settings store for the test's own use, empty at the start: an
+// INI file in a temporary folder, or on Windows the program's registry keys.
+// Both take the settings as the lines of an INI file's [General] section
+// (WriteGeneral) and give back the user's values as text (Stored).
 #pragma once
 
-#include <QDir>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <string>
-
-#include "tests/support/settings_path.h"
+#ifdef _WIN32
+#include "tests/support/registry_sandbox.h"
+#else
+#include "tests/support/ini_file_sandbox.h"
+#endif
 
 namespace vistrel::testing {
 
-class SettingsSandbox {
-  public:
-    // The user's configuration folder ($XDG_CONFIG_HOME) is the sandbox's while it lives.
-    SettingsSandbox() : old_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
-    }
-    ~SettingsSandbox() { qputenv("XDG_CONFIG_HOME", old_); }
-    SettingsSandbox(const SettingsSandbox&) = delete;
-    SettingsSandbox& operator=(const SettingsSandbox&) = delete;
-    bool Valid() const { return dir_.isValid(); }
-    std::string Home() const { return dir_.path().toStdString(); }
-    std::string Folder() const { return Home() + "/Orbanite"; }
-    std::string File() const { return SettingsFileIn(Home()); }
-
-    // A settings file of these lines in its [General] section.
-    void WriteGeneral(const std::string& lines) const { WriteBytes("[General]\n" + lines); }
-    void WriteBytes(const std::string& bytes) const {
-        QDir().mkpath(QString::fromStdString(Folder()));
-        std::ofstream(File(), std::ios::binary) << bytes;
-    }
-    std::string ReadBytes() const {
-        std::ifstream in(File(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    // The file's [General] values as a fresh reader sees them.
-    std::map<std::string, std::string> Stored() const {
-        QSettings s(QString::fromStdString(File()), QSettings::IniFormat);
-        std::map<std::string, std::string> values;
-        for (const QString& k : s.childKeys())
-            values[k.toStdString()] = s.value(k).toString().toStdString();
-        return values;
-    }
-
-  private:
-    QByteArray old_;
-    QTemporaryDir dir_;
-};
+#ifdef _WIN32
+using SettingsSandbox = RegistrySandbox;
+#else
+using SettingsSandbox = IniFileSandbox;
+#endif
 
 }  // namespace vistrel::testing
