@@ -16,10 +16,8 @@ namespace {
 class WineKeys : public WineProgramTest {
   protected:
     void StartWith(std::map<std::string, std::string> values) {
-        values.emplace("Left", "700");
-        values.emplace("Top", "560");
-        StoreSettings(values);
-        ASSERT_TRUE(Start()) << "the program's window did not appear";
+        ASSERT_TRUE(StartPlaced(std::move(values), 700, 560))
+            << "the program's window did not appear";
     }
     // Moves the pointer and waits until the plain view at `code` shows the place.
     void PointAtPlainly(Point p, int code) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/bitmap.h"
 #include "core/geometry.h"
@@ -48,6 +49,13 @@ class WineProgramSession {
 
     // Starts tavorix.exe and waits for its window; false if none appeared.
     bool Start();
+    // Stores `values`, with the window's place where they give none, and starts.
+    bool StartPlaced(std::map<std::string, std::string> values, int left, int top) {
+        values.emplace("Left", std::to_string(left));
+        values.emplace("Top", std::to_string(top));
+        StoreSettings(values);
+        return Start();
+    }
     // Starts it when something else than the window is to come first (a box).
     void Launch();
     // Waits for the program's window, once started, passing over an error box

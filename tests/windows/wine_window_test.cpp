@@ -18,10 +18,8 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
 class WineManaged : public WineProgramTest {
   protected:
     void StartWith(std::map<std::string, std::string> values) {
-        values.emplace("Left", "100");
-        values.emplace("Top", "80");
-        StoreSettings(values);
-        ASSERT_TRUE(Start()) << "the program's window did not appear";
+        ASSERT_TRUE(StartPlaced(std::move(values), 100, 80))
+            << "the program's window did not appear";
         ASSERT_GT(x_->FrameExtents(window_)[2], 0) << "openbox draws a title bar";
     }
     // A key to the window, which the window manager activates first.
