@@ -19,6 +19,10 @@
 
 namespace vistrel::e2e {
 
+const char* ProgramPath() {
+    return VISTREL_PROGRAM_FILE;
+}
+
 void Settle(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }

@@ -16,6 +16,11 @@ struct _XDisplay;
 
 namespace vistrel::e2e {
 
+// The program under test (VISTREL_PROGRAM_PATH calls this). Only x_session.cpp
+// holds the build folder's path, so the other test objects are the same in any
+// clone and a fresh clone finds them in the compiler cache.
+const char* ProgramPath();
+
 using XWindow = unsigned long;  // an X window id
 
 class XSession {
