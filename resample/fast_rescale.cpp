@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "resample/band_workers.h"
 #include "resample/scalar_sum.h"
 
 namespace vistrel::detail {
@@ -298,11 +299,14 @@ const simd::Kernels* BestKernels() {
 #endif
 }
 
-void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
-                const TapLists& vertical, const simd::Kernels& kernels) {
+namespace {
+
+// Destination rows rowBegin .. rowEnd - 1 of FastPasses, with this thread's scratch.
+void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+              const TapLists& vertical, const simd::Kernels& kernels, int rowBegin, int rowEnd) {
     const int lanes = kernels.lanes;
     const int sw = source.Width(), sh = source.Height();
-    const int dw = destination.Width(), dh = destination.Height();
+    const int dw = destination.Width();
 
     Scratch& s = scratch;
     const HorizontalPlan& plan = s.PlanFor(horizontal, lanes);
@@ -388,7 +392,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
         weightRows[r] = weights + r * room;
         outRows[r] = results + r * workFloats;
     }
-    for (int i = 0; i < dh;) {
+    for (int i = rowBegin; i < rowEnd;) {
         const int count = vertical.Count(i);
         const Tap* taps = vertical.List(i);
         int together = 1, first = 0;
@@ -396,7 +400,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             // Neighbouring destination rows over runs that fit one window of work rows
             // share its loads; a row's missing taps weigh 0, which adds exactly nothing.
             int lo = first, hi = first + count - 1, next = 0;
-            while (together < kRowsAtOnce && i + together < dh &&
+            while (together < kRowsAtOnce && i + together < rowEnd &&
                    vertical.ExactInExtended(i + together) && runStart(i + together, &next)) {
                 const int nlo = std::min(lo, next);
                 const int nhi = std::max(hi, next + vertical.Count(i + together) - 1);
@@ -440,6 +444,47 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             kernels.interleave(outRows[r], workPlane, dw, destination.ScanLine(i + r));
         i += together;
     }
+}
+
+// One band of a banded call: rows band * dh / bands .. (band + 1) * dh / bands - 1.
+struct BandJob {
+    const Bitmap* source;
+    Bitmap* destination;
+    const TapLists* horizontal;
+    const TapLists* vertical;
+    const simd::Kernels* kernels;
+    int bands;
+
+    static void Run(void* context, int band) {
+        const BandJob& job = *static_cast<const BandJob*>(context);
+        const std::int64_t dh = job.destination->Height();
+        FastBand(*job.source, *job.destination, *job.horizontal, *job.vertical, *job.kernels,
+                 static_cast<int>(dh * band / job.bands),
+                 static_cast<int>(dh * (band + 1) / job.bands));
+    }
+};
+
+}  // namespace
+
+int RescaleBands(int width, int height) {
+    if (static_cast<std::int64_t>(width) * height < kBandedPixels) return 1;
+    static const int processors = AvailableProcessors();
+    return std::max(1, std::min({kMaxBands, processors, height / kMinBandRows}));
+}
+
+void FastPassesInBands(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+                       const TapLists& vertical, const simd::Kernels& kernels, int bands) {
+    const int dh = destination.Height();
+    bands = std::max(1, std::min(bands, dh));
+    BandJob job{&source, &destination, &horizontal, &vertical, &kernels, bands};
+    if (bands > 1 && BandWorkers::Shared().Run(&BandJob::Run, &job, bands)) return;
+    FastBand(source, destination, horizontal, vertical, kernels, 0, dh);
+}
+
+void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+                const TapLists& vertical, const simd::Kernels& kernels) {
+    FastPassesInBands(source, destination, horizontal, vertical, kernels,
+                      RescaleBands(destination.Width(), destination.Height()));
 }
 
 }  // namespace vistrel::detail
