@@ -50,10 +50,15 @@ typename V::value_type* Room(V& v, std::size_t n) {
 // How the vector kernels make the work rows of one horizontal tap list.
 // Rows mode: groups of `lanes` destination columns whose taps fit one vector
 // window are filtered one source row at a time. Strips mode, when some group's
-// taps spread wider (reductions): every column is filtered for `lanes` rows at once.
+// taps spread wider (reductions) or some column has more than kMostRowTaps taps:
+// every column is filtered for `lanes` rows at once. Rows mode picks each tap's
+// samples out of a register with a lane lookup, which runs at half the rate of
+// the multiply-adds or less; strips load them instead, and cost more only where
+// their fixed per-sample transposition outweighs a few lookups.
 // Either way, columns whose sums are not exact at extended precision are left
 // to the scalar code (scalarColumns).
 struct HorizontalPlan {
+    static constexpr int kMostRowTaps = 2;
     std::uint64_t listsId = 0;
     int lanes = 0;
     std::uint64_t lastUse = 0;
@@ -154,7 +159,7 @@ struct HorizontalPlan {
             base.push_back(lo);
             offset.push_back(indices.size());
             const bool fits = hi - lo < 2 * lanes;
-            strips = strips || !fits;
+            strips = strips || !fits || count > kMostRowTaps;
             taps.push_back(count);
             kind.push_back(hi - lo < lanes                             ? simd::kNarrowGroup
                            : SlidesByOne(lists, firstColumn, last, lo) ? simd::kSlidingGroup

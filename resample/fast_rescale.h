@@ -13,7 +13,8 @@ const simd::Kernels* BestKernels();
 // kept only while vertical taps still need them. Lists whose sums are not exact
 // at extended precision go through the scalar extended-precision arithmetic, so
 // the bytes always equal the reference implementation's. Column groups too wide
-// for a vector window (reductions) are filtered a vector of rows at a time.
+// for a vector window (reductions), and columns of more than a couple of taps,
+// are filtered a vector of rows at a time.
 // Buffers and plans live per thread across calls: a repeated call on the same
 // sizes allocates nothing.
 // Large views are split into bands of neighbouring destination rows (see
