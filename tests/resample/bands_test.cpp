@@ -2,13 +2,23 @@
 // on one thread, and small views never leave the calling thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "resample/band_workers.h"
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
 #include "tests/resample/image_helpers.h"
+#include "tests/support/wait.h"
 
 namespace vistrel {
 namespace {
@@ -81,6 +91,65 @@ TEST(RescaleBands, OnlyLargeViewsLeaveTheCallingThread) {
     if (detail::AvailableProcessors() < 2) GTEST_SKIP() << "one processor: no workers to use";
     EXPECT_GT(detail::BandWorkers::Shared().BandsRunByWorkers(), before);
 }
+
+#ifdef __linux__
+// The state letter and the context switches of each thread of this process but
+// the one running the tests (tests run on the main thread, whose id is the pid).
+struct ThreadState {
+    char state = '?';
+    long switches = 0;
+};
+std::vector<ThreadState> OtherThreads() {
+    std::vector<ThreadState> threads;
+    const std::string self = std::to_string(getpid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        ThreadState t;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            std::istringstream fields(line);
+            std::string key;
+            fields >> key;
+            if (key == "State:") fields >> t.state;
+            if (key == "voluntary_ctxt_switches:" || key == "nonvoluntary_ctxt_switches:") {
+                long n = 0;
+                fields >> n;
+                t.switches += n;
+            }
+        }
+        threads.push_back(t);
+    }
+    return threads;
+}
+
+// After a banded call the workers sleep on their condition variable: none runs,
+// none wakes, until the next large view.
+TEST(RescaleBands, WorkersSleepBetweenCalls) {
+    if (!detail::BestKernels()) GTEST_SKIP() << "no vector kernels for this processor";
+    std::mt19937 rng(5);
+    const Sizes c{300, 200, 600, 400};
+    const Bitmap source = testing::RandomImage(rng, c.sw, c.sh);
+    InBands(source, c, FilterTable[kLanczos3Row], detail::kMaxBands);
+    auto allAsleep = [] {
+        const auto threads = OtherThreads();
+        return !threads.empty() && std::all_of(threads.begin(), threads.end(),
+                                               [](const ThreadState& t) { return t.state == 'S'; });
+    };
+    ASSERT_TRUE(testing::WaitFor(allAsleep)) << testing::NeverCame("the workers to sleep");
+    auto switches = [] {
+        long n = 0;
+        for (const ThreadState& t : OtherThreads()) n += t.switches;
+        return n;
+    };
+    const long before = switches();
+    EXPECT_TRUE(testing::WatchThatNothingHappens(std::chrono::milliseconds(500), [&] {
+        return switches() != before;
+    })) << "a parked worker woke";
+    // They still work when asked again.
+    EXPECT_EQ(testing::Pixels(InBands(source, c, FilterTable[kLanczos3Row], detail::kMaxBands)),
+              testing::Pixels(InBands(source, c, FilterTable[kLanczos3Row], 1)));
+}
+#endif
 
 }  // namespace
 }  // namespace vistrel
