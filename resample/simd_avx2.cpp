@@ -37,7 +37,7 @@ struct V {
     // them far slower than whole ones.)
     static constexpr int kPixelReach = 28;
     static constexpr int kBytesReach = 32;
-    static constexpr int kStoreReach = 32;
+    static constexpr int kStoreReach = 28;
     // Eight BGR pixels: four (12 bytes) in each 128-bit half, from p and p + 12.
     static __m256i loadPixels(const std::uint8_t* p) {
         return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
@@ -69,22 +69,24 @@ struct V {
         *green = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, g));
         *red = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, r));
     }
-    // Eight pixels from three planes of whole numbers 0..255 -> their 24 BGR bytes
-    // at the front of a register.
+    // Eight pixels from three planes of whole numbers 0..255 -> their BGR bytes,
+    // four pixels (12 bytes) at the front of each 128-bit half.
     static __m256i packPixels(const float* blue, const float* green, const float* red) {
         const __m256i pixels = _mm256_or_si256(
             _mm256_or_si256(_mm256_cvtps_epi32(_mm256_loadu_ps(blue)),
                             _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(green)), 8)),
             _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(red)), 16));
-        // Three bytes of each pixel to the front of its 128-bit half, then the halves together.
-        const __m256i bytes = _mm256_shuffle_epi8(
+        // Three bytes of each pixel to the front of its 128-bit half.
+        return _mm256_shuffle_epi8(
             pixels,
             _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1,
                              2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
-        return _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
     }
+    // The halves of packPixels 12 bytes apart (the second overwrites the first's
+    // four spare bytes): no lane-crossing shuffle.
     static void storeBlock(std::uint8_t* out, __m256i packed) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
     }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {
