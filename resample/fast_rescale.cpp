@@ -98,8 +98,7 @@ struct HorizontalPlan {
     // Neighbouring columns whose taps ascend share each sample they read; where
     // one has no tap on a sample it adds it with weight 0, which changes no sum.
     // Worth it only while they overlap.
-    void BuildShared(const TapLists& lists, int ring) {
-        const int g = simd::SharedColumns(lanes);
+    void BuildShared(const TapLists& lists, int ring, int g) {
         sharedFirst.clear(), sharedLength.clear(), sharedOffsets.clear(), sharedWeights.clear();
         for (int i = 0; i + g <= lists.Size(); i += g) {
             sharedFirst.push_back(static_cast<std::int32_t>(sharedOffsets.size()));
@@ -134,7 +133,8 @@ struct HorizontalPlan {
         sharedLength.push_back(-1);
     }
 
-    void Build(const TapLists& lists, int laneCount) {
+    // `enlarging`: more destination columns than source samples.
+    void Build(const TapLists& lists, int laneCount, bool enlarging) {
         listsId = lists.Id();
         lanes = laneCount;
         base.clear(), taps.clear(), kind.clear(), offset.clear(), indices.clear();
@@ -202,7 +202,8 @@ struct HorizontalPlan {
                 }
             }
             first.push_back(static_cast<std::int32_t>(indices.size()));
-            BuildShared(lists, ring);
+            const int g = simd::SharedColumns(lanes, enlarging);
+            BuildShared(lists, ring, g);
             stripPlan = {columns,
                          first.data(),
                          indices.data(),
@@ -212,7 +213,8 @@ struct HorizontalPlan {
                          sharedFirst.data(),
                          sharedLength.data(),
                          sharedOffsets.data(),
-                         sharedWeights.data()};
+                         sharedWeights.data(),
+                         g};
         } else {
             rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};
@@ -276,7 +278,7 @@ struct Scratch {
     std::vector<const float*> rows;
     WorkRowCache cache;
 
-    const HorizontalPlan& PlanFor(const TapLists& lists, int lanes) {
+    const HorizontalPlan& PlanFor(const TapLists& lists, int lanes, int sourceWidth) {
         HorizontalPlan* oldest = &plans[0];
         for (HorizontalPlan& p : plans) {
             if (p.listsId == lists.Id() && p.lanes == lanes) {
@@ -285,7 +287,7 @@ struct Scratch {
             }
             if (p.lastUse < oldest->lastUse) oldest = &p;
         }
-        oldest->Build(lists, lanes);
+        oldest->Build(lists, lanes, lists.Size() > sourceWidth);
         oldest->lastUse = ++uses;
         return *oldest;
     }
@@ -314,7 +316,7 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
     const int dw = destination.Width();
 
     Scratch& s = scratch;
-    const HorizontalPlan& plan = s.PlanFor(horizontal, lanes);
+    const HorizontalPlan& plan = s.PlanFor(horizontal, lanes, sw);
     // Source rows are filtered a few at a time, so each group's taps are read from
     // memory once for all of them; strips take a whole vector of rows.
     constexpr int kRowsPerBatch = 4;

@@ -258,6 +258,27 @@ inline void StripShared(const StripPlan& plan, const float* tiles, int q, float*
     StoreColumns<G>(a, out, channelStride);
 }
 
+// Columns i0 .. i0 + n - 1 (n <= L) to block[channel][column][row], in groups of
+// G that share their samples where the plan says so, else in pairs.
+template <int G>
+inline void StripBlock(const StripPlan& plan, const float* tiles, int i0, int n, float* block) {
+    constexpr int L = V::kLanes;
+    static_assert(G % 2 == 0 && L % G == 0, "groups that share no samples fall back to pairs");
+    int k = 0;
+    for (; k + G <= n; k += G) {
+        if (plan.sharedLength[(i0 + k) / G] >= 0) {
+            StripShared<G>(plan, tiles, (i0 + k) / G, block + k * L, L * L);
+        } else {
+            for (int c = k; c < k + G; c += 2)
+                StripColumns2(plan, tiles, i0 + c, block + c * L, L * L);
+        }
+    }
+    for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, block + k * L, L * L);
+    if (k < n)
+        StripColumn(plan, tiles, i0 + k, block + k * L, block + L * L + k * L,
+                    block + 2 * L * L + k * L);
+}
+
 void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
             float* const* out, std::ptrdiff_t outPlaneStride, int rowCount) {
     constexpr int L = V::kLanes;
@@ -270,20 +291,11 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
         for (; loaded < plan.reach[b]; loaded += L)
             LoadTile(rows, loaded, width, tiles + 3 * L * (loaded % plan.ringPixels));
         const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
-        constexpr int G = SharedColumns(L);
-        static_assert(G % 2 == 0, "groups that share no samples fall back to pairs");
-        int k = 0;
-        for (; k + G <= n; k += G) {
-            if (plan.sharedLength[(i0 + k) / G] >= 0) {
-                StripShared<G>(plan, tiles, (i0 + k) / G, &block[0][k][0], L * L);
-            } else {
-                for (int c = k; c < k + G; c += 2)
-                    StripColumns2(plan, tiles, i0 + c, &block[0][c][0], L * L);
-            }
-        }
-        for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
-        if (k < n) StripColumn(plan, tiles, i0 + k, block[0][k], block[1][k], block[2][k]);
-        for (k = n; k < L; ++k)
+        if (plan.sharedColumns == 4)
+            StripBlock<4>(plan, tiles, i0, n, &block[0][0][0]);
+        else
+            StripBlock<2>(plan, tiles, i0, n, &block[0][0][0]);
+        for (int k = n; k < L; ++k)
             for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());
         for (int ch = 0; ch < 3; ++ch) {
             Reg v[L];
