@@ -3,6 +3,7 @@
 #include <system_error>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #endif
 
@@ -53,6 +54,9 @@ std::uint64_t BandWorkers::BandsRunByWorkers() const {
 }
 
 void BandWorkers::Work(int band, std::uint64_t seen) {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), kThreadName);
+#endif
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
         wake_.wait(lock, [&] { return generation_ != seen; });

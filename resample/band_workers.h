@@ -26,6 +26,9 @@ class BandWorkers {
     // the caller then runs the bands itself.
     bool Run(Job job, void* context, int bands);
 
+    // What the workers are called where threads have names (Linux: at most 15 bytes).
+    static constexpr const char* kThreadName = "rescale-band";
+
     // Bands the workers (not the callers) have run so far.
     std::uint64_t BandsRunByWorkers() const;
 

@@ -10,10 +10,6 @@
 #include <string>
 #include <vector>
 
-#ifdef __linux__
-#include <unistd.h>
-#endif
-
 #include "resample/band_workers.h"
 #include "resample/fast_rescale.h"
 #include "resample/rescale.h"
@@ -93,17 +89,17 @@ TEST(RescaleBands, OnlyLargeViewsLeaveTheCallingThread) {
 }
 
 #ifdef __linux__
-// The state letter and the context switches of each thread of this process but
-// the one running the tests (tests run on the main thread, whose id is the pid).
+// The state letter and the context switches of each band worker of this process.
 struct ThreadState {
     char state = '?';
     long switches = 0;
 };
-std::vector<ThreadState> OtherThreads() {
+std::vector<ThreadState> BandWorkerThreads() {
     std::vector<ThreadState> threads;
-    const std::string self = std::to_string(getpid());
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == self) continue;
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name != detail::BandWorkers::kThreadName) continue;
         ThreadState t;
         std::ifstream status(task.path() / "status");
         for (std::string line; std::getline(status, line);) {
@@ -131,14 +127,14 @@ TEST(RescaleBands, WorkersSleepBetweenCalls) {
     const Bitmap source = testing::RandomImage(rng, c.sw, c.sh);
     InBands(source, c, FilterTable[kLanczos3Row], detail::kMaxBands);
     auto allAsleep = [] {
-        const auto threads = OtherThreads();
+        const auto threads = BandWorkerThreads();
         return !threads.empty() && std::all_of(threads.begin(), threads.end(),
                                                [](const ThreadState& t) { return t.state == 'S'; });
     };
     ASSERT_TRUE(testing::WaitFor(allAsleep)) << testing::NeverCame("the workers to sleep");
     auto switches = [] {
         long n = 0;
-        for (const ThreadState& t : OtherThreads()) n += t.switches;
+        for (const ThreadState& t : BandWorkerThreads()) n += t.switches;
         return n;
     };
     const long before = switches();
