@@ -27,6 +27,13 @@
 // multiply-adds at the plain peak and `clamps` at the clamp rate give the
 // instruction floor, below which no path with these roundings can go here
 // (converting pixels and moving memory not counted).
+// FilterRow/<case>/<filter> runs every row of the filter table through the fast
+// path on case b, the magnifier's enlargement, where a filter's fixed per-pixel
+// cost shows against its taps.
+// Wide/<view>_one_thread and Wide/<view>_banded time the view of a large window
+// (1900 x 1050 -> 3800 x 2100) on the calling thread alone and split into bands
+// on worker threads as the magnifier runs it; both in wall time, with the CPU
+// time of the whole process, so that `cpu / real` is the cores it keeps busy.
 // ExtendedTaps times one extended-precision tap of the reference path.
 // SourceRead/warm and SourceRead/evicted read the source of e and f, and nothing
 // else: the part of those cases' time that is memory alone.
@@ -140,6 +147,44 @@ void Rescale(benchmark::State& state, int sw, int sh, int dw, int dh, Mode mode)
     state.counters["clamps"] = benchmark::Counter(clamps);
     state.SetItemsProcessed(state.iterations() * dw * dh);
     state.SetLabel(kExtendedIsNative ? "x87" : "software extended");
+}
+
+// The fast path with row `row` of the filter table, steady state.
+void FilterRow(benchmark::State& state, int sw, int sh, int dw, int dh, int row) {
+    if (!FastRescaleName()) {
+        state.SkipWithError("no vector rescale on this processor");
+        return;
+    }
+    const FilterEntry& filter = FilterTable[row];
+    Bitmap source = Noise(sw, sh);
+    Bitmap destination(dw, dh);
+    FilteredRescale(source, destination, filter.Kernel, filter.Support, RescalePath::Fast);
+    for (auto _ : state) {
+        FilteredRescale(source, destination, filter.Kernel, filter.Support, RescalePath::Fast);
+        benchmark::DoNotOptimize(destination.ScanLine(0));
+    }
+    state.SetItemsProcessed(state.iterations() * dw * dh);
+}
+
+// A large view in `bands` bands (0: as many as the magnifier would use here).
+void Wide(benchmark::State& state, int sw, int sh, int dw, int dh, int bands) {
+    const simd::Kernels* kernels = detail::BestKernels();
+    if (!kernels) {
+        state.SkipWithError("no vector rescale on this processor");
+        return;
+    }
+    const auto h = CachedTapLists(dw, sw, ScaleFactor(sw, dw), Lanczos3Kernel, 3.0f);
+    const auto v = CachedTapLists(dh, sh, ScaleFactor(sh, dh), Lanczos3Kernel, 3.0f);
+    const int used = bands > 0 ? bands : detail::RescaleBands(dw, dh);
+    Bitmap source = Noise(sw, sh);
+    Bitmap destination(dw, dh);
+    detail::FastPassesInBands(source, destination, *h, *v, *kernels, used);
+    for (auto _ : state) {
+        detail::FastPassesInBands(source, destination, *h, *v, *kernels, used);
+        benchmark::DoNotOptimize(destination.ScanLine(0));
+    }
+    state.counters["bands"] = benchmark::Counter(used);
+    state.SetItemsProcessed(state.iterations() * dw * dh);
 }
 
 // Independent accumulators: enough to keep both FMA units busy through the
@@ -302,6 +347,25 @@ CASE(c_384x216_to_1920x1080, 384, 216, 1920, 1080);
 CASE(d_640x360_to_1920x1080, 640, 360, 1920, 1080);
 CASE(e_1920x1080_to_640x360, 1920, 1080, 640, 360);
 CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
+
+// Names are built at start-up from the table (constant-initialized, so already there).
+const bool kFilterRowsRegistered = [] {
+    for (int row = 0; row < kFilterCount; ++row)
+        benchmark::RegisterBenchmark(
+            (std::string("FilterRow/b_960x540_to_1920x1080/") + FilterTable[row].Name).c_str(),
+            FilterRow, 960, 540, 1920, 1080, row)
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
+
+BENCHMARK_CAPTURE(Wide, 3800x2100_x2_one_thread, 1900, 1050, 3800, 2100, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(Wide, 3800x2100_x2_banded, 1900, 1050, 3800, 2100, 0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 BENCHMARK(ExtendedTaps)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "resample/band_workers.h"
 #include "resample/scalar_sum.h"
 
 namespace vistrel::detail {
@@ -49,10 +50,15 @@ typename V::value_type* Room(V& v, std::size_t n) {
 // How the vector kernels make the work rows of one horizontal tap list.
 // Rows mode: groups of `lanes` destination columns whose taps fit one vector
 // window are filtered one source row at a time. Strips mode, when some group's
-// taps spread wider (reductions): every column is filtered for `lanes` rows at once.
+// taps spread wider (reductions) or some column has more than kMostRowTaps taps:
+// every column is filtered for `lanes` rows at once. Rows mode picks each tap's
+// samples out of a register with a lane lookup, which runs at half the rate of
+// the multiply-adds or less; strips load them instead, and cost more only where
+// their fixed per-sample transposition outweighs a few lookups.
 // Either way, columns whose sums are not exact at extended precision are left
 // to the scalar code (scalarColumns).
 struct HorizontalPlan {
+    static constexpr int kMostRowTaps = 2;
     std::uint64_t listsId = 0;
     int lanes = 0;
     std::uint64_t lastUse = 0;
@@ -92,8 +98,7 @@ struct HorizontalPlan {
     // Neighbouring columns whose taps ascend share each sample they read; where
     // one has no tap on a sample it adds it with weight 0, which changes no sum.
     // Worth it only while they overlap.
-    void BuildShared(const TapLists& lists, int ring) {
-        const int g = simd::SharedColumns(lanes);
+    void BuildShared(const TapLists& lists, int ring, int g) {
         sharedFirst.clear(), sharedLength.clear(), sharedOffsets.clear(), sharedWeights.clear();
         for (int i = 0; i + g <= lists.Size(); i += g) {
             sharedFirst.push_back(static_cast<std::int32_t>(sharedOffsets.size()));
@@ -128,7 +133,8 @@ struct HorizontalPlan {
         sharedLength.push_back(-1);
     }
 
-    void Build(const TapLists& lists, int laneCount) {
+    // `enlarging`: more destination columns than source samples.
+    void Build(const TapLists& lists, int laneCount, bool enlarging) {
         listsId = lists.Id();
         lanes = laneCount;
         base.clear(), taps.clear(), kind.clear(), offset.clear(), indices.clear();
@@ -153,7 +159,7 @@ struct HorizontalPlan {
             base.push_back(lo);
             offset.push_back(indices.size());
             const bool fits = hi - lo < 2 * lanes;
-            strips = strips || !fits;
+            strips = strips || !fits || count > kMostRowTaps;
             taps.push_back(count);
             kind.push_back(hi - lo < lanes                             ? simd::kNarrowGroup
                            : SlidesByOne(lists, firstColumn, last, lo) ? simd::kSlidingGroup
@@ -196,7 +202,8 @@ struct HorizontalPlan {
                 }
             }
             first.push_back(static_cast<std::int32_t>(indices.size()));
-            BuildShared(lists, ring);
+            const int g = simd::SharedColumns(lanes, enlarging);
+            BuildShared(lists, ring, g);
             stripPlan = {columns,
                          first.data(),
                          indices.data(),
@@ -206,7 +213,8 @@ struct HorizontalPlan {
                          sharedFirst.data(),
                          sharedLength.data(),
                          sharedOffsets.data(),
-                         sharedWeights.data()};
+                         sharedWeights.data(),
+                         g};
         } else {
             rows = {groups,        base.data(),    kind.data(),   taps.data(),
                     offset.data(), indices.data(), weights.data()};
@@ -270,7 +278,7 @@ struct Scratch {
     std::vector<const float*> rows;
     WorkRowCache cache;
 
-    const HorizontalPlan& PlanFor(const TapLists& lists, int lanes) {
+    const HorizontalPlan& PlanFor(const TapLists& lists, int lanes, int sourceWidth) {
         HorizontalPlan* oldest = &plans[0];
         for (HorizontalPlan& p : plans) {
             if (p.listsId == lists.Id() && p.lanes == lanes) {
@@ -279,7 +287,7 @@ struct Scratch {
             }
             if (p.lastUse < oldest->lastUse) oldest = &p;
         }
-        oldest->Build(lists, lanes);
+        oldest->Build(lists, lanes, lists.Size() > sourceWidth);
         oldest->lastUse = ++uses;
         return *oldest;
     }
@@ -298,14 +306,17 @@ const simd::Kernels* BestKernels() {
 #endif
 }
 
-void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
-                const TapLists& vertical, const simd::Kernels& kernels) {
+namespace {
+
+// Destination rows rowBegin .. rowEnd - 1 of FastPasses, with this thread's scratch.
+void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+              const TapLists& vertical, const simd::Kernels& kernels, int rowBegin, int rowEnd) {
     const int lanes = kernels.lanes;
     const int sw = source.Width(), sh = source.Height();
-    const int dw = destination.Width(), dh = destination.Height();
+    const int dw = destination.Width();
 
     Scratch& s = scratch;
-    const HorizontalPlan& plan = s.PlanFor(horizontal, lanes);
+    const HorizontalPlan& plan = s.PlanFor(horizontal, lanes, sw);
     // Source rows are filtered a few at a time, so each group's taps are read from
     // memory once for all of them; strips take a whole vector of rows.
     constexpr int kRowsPerBatch = 4;
@@ -388,7 +399,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
         weightRows[r] = weights + r * room;
         outRows[r] = results + r * workFloats;
     }
-    for (int i = 0; i < dh;) {
+    for (int i = rowBegin; i < rowEnd;) {
         const int count = vertical.Count(i);
         const Tap* taps = vertical.List(i);
         int together = 1, first = 0;
@@ -396,7 +407,7 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             // Neighbouring destination rows over runs that fit one window of work rows
             // share its loads; a row's missing taps weigh 0, which adds exactly nothing.
             int lo = first, hi = first + count - 1, next = 0;
-            while (together < kRowsAtOnce && i + together < dh &&
+            while (together < kRowsAtOnce && i + together < rowEnd &&
                    vertical.ExactInExtended(i + together) && runStart(i + together, &next)) {
                 const int nlo = std::min(lo, next);
                 const int nhi = std::max(hi, next + vertical.Count(i + together) - 1);
@@ -440,6 +451,47 @@ void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horiz
             kernels.interleave(outRows[r], workPlane, dw, destination.ScanLine(i + r));
         i += together;
     }
+}
+
+// One band of a banded call: rows band * dh / bands .. (band + 1) * dh / bands - 1.
+struct BandJob {
+    const Bitmap* source;
+    Bitmap* destination;
+    const TapLists* horizontal;
+    const TapLists* vertical;
+    const simd::Kernels* kernels;
+    int bands;
+
+    static void Run(void* context, int band) {
+        const BandJob& job = *static_cast<const BandJob*>(context);
+        const std::int64_t dh = job.destination->Height();
+        FastBand(*job.source, *job.destination, *job.horizontal, *job.vertical, *job.kernels,
+                 static_cast<int>(dh * band / job.bands),
+                 static_cast<int>(dh * (band + 1) / job.bands));
+    }
+};
+
+}  // namespace
+
+int RescaleBands(int width, int height) {
+    if (static_cast<std::int64_t>(width) * height < kBandedPixels) return 1;
+    static const int processors = AvailableProcessors();
+    return std::max(1, std::min({kMaxBands, processors, height / kMinBandRows}));
+}
+
+void FastPassesInBands(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+                       const TapLists& vertical, const simd::Kernels& kernels, int bands) {
+    const int dh = destination.Height();
+    bands = std::max(1, std::min(bands, dh));
+    BandJob job{&source, &destination, &horizontal, &vertical, &kernels, bands};
+    if (bands > 1 && BandWorkers::Shared().Run(&BandJob::Run, &job, bands)) return;
+    FastBand(source, destination, horizontal, vertical, kernels, 0, dh);
+}
+
+void FastPasses(const Bitmap& source, Bitmap& destination, const TapLists& horizontal,
+                const TapLists& vertical, const simd::Kernels& kernels) {
+    FastPassesInBands(source, destination, horizontal, vertical, kernels,
+                      RescaleBands(destination.Width(), destination.Height()));
 }
 
 }  // namespace vistrel::detail

@@ -30,22 +30,22 @@ struct V {
         const Reg clamped = _mm256_min_ps(_mm256_max_ps(v, zero()), set1(255.0f));
         return _mm256_round_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
-    // Eight BGR pixels (exactly 24 bytes read) -> one lane each: B | G << 8 | R << 16.
-    static Reg loadPixels(const std::uint8_t* p) {
-        const __m256i raw = _mm256_maskload_epi32(reinterpret_cast<const int*>(p),
-                                                  _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0));
-        // Four pixels (12 bytes) to each 128-bit half, then three bytes to each lane.
-        const __m256i spread =
-            _mm256_permutevar8x32_epi32(raw, _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0));
-        const __m256i bytes =
-            _mm256_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128, 0, 1, 2,
-                             -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
-        return _mm256_castsi256_ps(_mm256_shuffle_epi8(spread, bytes));
+    // Bytes a whole-block access reaches from its start: loadPixels reads
+    // kPixelReach, loadBytes kBytesReach, storeBlock writes kStoreReach (of which
+    // the 24 bytes of eight pixels are the first). Near a row's end the callers go
+    // through a buffer instead. (No masked loads or stores: some processors run
+    // them far slower than whole ones.)
+    static constexpr int kPixelReach = 28;
+    static constexpr int kBytesReach = 32;
+    static constexpr int kStoreReach = 28;
+    // Eight BGR pixels: four (12 bytes) in each 128-bit half, from p and p + 12.
+    static __m256i loadPixels(const std::uint8_t* p) {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
+                                   reinterpret_cast<const __m128i*>(p));
     }
-    // Exactly 24 bytes as they lie -> lanes 0..5, four bytes each; lanes 6 and 7 zero.
+    // 32 bytes as they lie: lanes 0..5 hold the 24 bytes of eight pixels.
     static Reg loadBytes(const std::uint8_t* p) {
-        return _mm256_castsi256_ps(_mm256_maskload_epi32(
-            reinterpret_cast<const int*>(p), _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0)));
+        return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     }
     // Byte Q of each lane, as a float.
     template <int Q>
@@ -55,30 +55,38 @@ struct V {
         if constexpr (Q < 3) d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
         return _mm256_cvtepi32_ps(d);
     }
-    // Lanes of loadPixels -> the three channels as floats.
-    static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
-        const __m256i p = _mm256_castps_si256(pixels);
-        const __m256i low = _mm256_set1_epi32(0xFF);
-        *blue = _mm256_cvtepi32_ps(_mm256_and_si256(p, low));
-        *green = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(p, 8), low));
-        *red = _mm256_cvtepi32_ps(_mm256_srli_epi32(p, 16));
+    // Pixels of loadPixels -> the three channels as floats: each channel's byte
+    // of the four pixels of a half moved to the low byte of a lane. (Green's and
+    // red's masks are blue's plus 1 and 2 in the low byte of each lane; the
+    // entries of -128, which make zeros, stay negative.)
+    static void splitPixels(__m256i p, Reg* blue, Reg* green, Reg* red) {
+        const __m256i b = _mm256_setr_epi8(0, -128, -128, -128, 3, -128, -128, -128, 6, -128, -128,
+                                           -128, 9, -128, -128, -128, 0, -128, -128, -128, 3, -128,
+                                           -128, -128, 6, -128, -128, -128, 9, -128, -128, -128);
+        const __m256i g = _mm256_add_epi32(b, _mm256_set1_epi32(1));
+        const __m256i r = _mm256_add_epi32(b, _mm256_set1_epi32(2));
+        *blue = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, b));
+        *green = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, g));
+        *red = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, r));
     }
-    // Eight pixels from three planes of whole numbers 0..255 -> exactly 24 BGR bytes.
-    static void storePixels(const float* blue, const float* green, const float* red,
-                            std::uint8_t* out) {
+    // Eight pixels from three planes of whole numbers 0..255 -> their BGR bytes,
+    // four pixels (12 bytes) at the front of each 128-bit half.
+    static __m256i packPixels(const float* blue, const float* green, const float* red) {
         const __m256i pixels = _mm256_or_si256(
             _mm256_or_si256(_mm256_cvtps_epi32(_mm256_loadu_ps(blue)),
                             _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(green)), 8)),
             _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(red)), 16));
-        // Three bytes of each pixel to the front of its 128-bit half, then the halves together.
-        const __m256i bytes = _mm256_shuffle_epi8(
+        // Three bytes of each pixel to the front of its 128-bit half.
+        return _mm256_shuffle_epi8(
             pixels,
             _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1,
                              2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
-        const __m256i packed =
-            _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(out),
-                               _mm256_setr_epi32(-1, -1, -1, -1, -1, -1, 0, 0), packed);
+    }
+    // The halves of packPixels 12 bytes apart (the second overwrites the first's
+    // four spare bytes): no lane-crossing shuffle.
+    static void storeBlock(std::uint8_t* out, __m256i packed) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
     }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {

@@ -25,20 +25,21 @@ struct V {
         const Reg clamped = _mm512_min_ps(_mm512_max_ps(v, zero()), set1(255.0f));
         return _mm512_roundscale_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
-    // Sixteen BGR pixels (exactly 48 bytes read) -> one lane each: B | G << 8 | R << 16.
-    static Reg loadPixels(const std::uint8_t* p) {
-        const __m512i raw = _mm512_maskz_loadu_epi32(0x0FFF, p);
-        // Four pixels (12 bytes) to each 128-bit quarter, then three bytes to each lane.
-        const __m512i spread = _mm512_permutexvar_epi32(
-            _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0), raw);
-        const __m512i bytes = _mm512_broadcast_i32x4(
-            _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128));
-        return _mm512_castsi512_ps(_mm512_shuffle_epi8(spread, bytes));
+    // Bytes a whole-block access reaches from its start: loadPixels reads
+    // kPixelReach, loadBytes kBytesReach, storeBlock writes kStoreReach (of which
+    // the 48 bytes of sixteen pixels are the first). Near a row's end the callers
+    // go through a buffer instead, as the AVX2 kernels do.
+    static constexpr int kPixelReach = 64;
+    static constexpr int kBytesReach = 64;
+    static constexpr int kStoreReach = 64;
+    // Sixteen BGR pixels: four (12 bytes) to each 128-bit quarter.
+    static __m512i loadPixels(const std::uint8_t* p) {
+        return _mm512_permutexvar_epi32(
+            _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0),
+            _mm512_loadu_si512(p));
     }
-    // Exactly 48 bytes as they lie -> lanes 0..11, four bytes each; lanes 12..15 zero.
-    static Reg loadBytes(const std::uint8_t* p) {
-        return _mm512_castsi512_ps(_mm512_maskz_loadu_epi32(0x0FFF, p));
-    }
+    // 64 bytes as they lie: lanes 0..11 hold the 48 bytes of sixteen pixels.
+    static Reg loadBytes(const std::uint8_t* p) { return _mm512_loadu_ps(p); }
     // Byte Q of each lane, as a float.
     template <int Q>
     static Reg byteAsFloat(Reg v) {
@@ -47,17 +48,20 @@ struct V {
         if constexpr (Q < 3) d = _mm512_and_si512(d, _mm512_set1_epi32(0xFF));
         return _mm512_cvtepi32_ps(d);
     }
-    // Lanes of loadPixels -> the three channels as floats.
-    static void splitPixels(Reg pixels, Reg* blue, Reg* green, Reg* red) {
-        const __m512i p = _mm512_castps_si512(pixels);
-        const __m512i low = _mm512_set1_epi32(0xFF);
-        *blue = _mm512_cvtepi32_ps(_mm512_and_si512(p, low));
-        *green = _mm512_cvtepi32_ps(_mm512_and_si512(_mm512_srli_epi32(p, 8), low));
-        *red = _mm512_cvtepi32_ps(_mm512_srli_epi32(p, 16));
+    // Pixels of loadPixels -> the three channels as floats: each channel's byte
+    // of the four pixels of a quarter moved to the low byte of a lane.
+    static void splitPixels(__m512i p, Reg* blue, Reg* green, Reg* red) {
+        const __m512i b = _mm512_broadcast_i32x4(_mm_setr_epi8(
+            0, -128, -128, -128, 3, -128, -128, -128, 6, -128, -128, -128, 9, -128, -128, -128));
+        const __m512i g = _mm512_add_epi32(b, _mm512_set1_epi32(1));
+        const __m512i r = _mm512_add_epi32(b, _mm512_set1_epi32(2));
+        *blue = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(p, b));
+        *green = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(p, g));
+        *red = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(p, r));
     }
-    // Sixteen pixels from three planes of whole numbers 0..255 -> exactly 48 BGR bytes.
-    static void storePixels(const float* blue, const float* green, const float* red,
-                            std::uint8_t* out) {
+    // Sixteen pixels from three planes of whole numbers 0..255 -> their 48 BGR
+    // bytes at the front of a register.
+    static __m512i packPixels(const float* blue, const float* green, const float* red) {
         const __m512i pixels = _mm512_or_si512(
             _mm512_or_si512(_mm512_cvtps_epi32(_mm512_loadu_ps(blue)),
                             _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_loadu_ps(green)), 8)),
@@ -67,10 +71,10 @@ struct V {
         const __m512i bytes = _mm512_shuffle_epi8(
             pixels, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
                                                          -128, -128, -128, -128)));
-        const __m512i packed = _mm512_permutexvar_epi32(
+        return _mm512_permutexvar_epi32(
             _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15), bytes);
-        _mm512_mask_storeu_epi32(out, 0x0FFF, packed);
     }
+    static void storeBlock(std::uint8_t* out, __m512i packed) { _mm512_storeu_si512(out, packed); }
     // r[i][j] <-> r[j][i]
     static void transpose(Reg* r) {
         Reg t[16], u[16];

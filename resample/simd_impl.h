@@ -1,28 +1,42 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
-//   loadPixels, splitPixels, loadBytes, byteAsFloat<Q>, transpose, storePixels.
+//   kPixelReach, kBytesReach, kStoreReach, loadPixels, splitPixels, loadBytes,
+//   byteAsFloat<Q>, transpose, packPixels, storeBlock.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "resample/simd_kernels.h"
 
 namespace vistrel::simd::VISTREL_SIMD_NAMESPACE {
 namespace {
 
+// Whole-block accesses reach a few bytes past the pixels they move. Where the
+// row has no room for that, a block goes through a buffer of a whole register.
+constexpr int kBufferBytes = 64;
+static_assert(V::kPixelReach <= kBufferBytes && V::kBytesReach <= kBufferBytes &&
+              V::kStoreReach <= kBufferBytes);
+
 void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdiff_t planeStride) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
-    int x = 0;
-    for (; x + L <= width; x += L) {
+    auto block = [&](const std::uint8_t* pixels, int x) {
         Reg b, g, r;
-        V::splitPixels(V::loadPixels(row + 3 * x), &b, &g, &r);
+        V::splitPixels(V::loadPixels(pixels), &b, &g, &r);
         V::store(planes + x, b);
         V::store(planes + planeStride + x, g);
         V::store(planes + 2 * planeStride + x, r);
+    };
+    int x = 0;
+    for (; 3 * x + V::kPixelReach <= 3 * width; x += L) block(row + 3 * x, x);
+    for (; x + L <= width; x += L) {
+        alignas(64) std::uint8_t buffer[kBufferBytes];
+        std::memcpy(buffer, row + 3 * x, 3 * L);
+        block(buffer, x);
     }
     for (; x < width; ++x)
         for (int ch = 0; ch < 3; ++ch) planes[ch * planeStride + x] = row[3 * x + ch];
@@ -30,15 +44,18 @@ void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdif
 
 void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std::uint8_t* row) {
     constexpr int L = V::kLanes;
+    auto pack = [&](int x) {
+        return V::packPixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x);
+    };
     int x = 0;
-    for (; x + L <= width; x += L)
-        V::storePixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x,
-                       row + 3 * x);
-    if (x < width) {
-        // The row ends inside the last block: write no byte past it.
-        alignas(64) std::uint8_t tail[3 * L];
-        V::storePixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x, tail);
-        for (int i = 0; i < 3 * (width - x); ++i) row[3 * x + i] = tail[i];
+    // Each block's store reaches into the next block's pixels, which that block
+    // then writes: only the last few blocks of the row are written narrowly.
+    for (; 3 * x + V::kStoreReach <= 3 * width; x += L) V::storeBlock(row + 3 * x, pack(x));
+    for (; x < width; x += L) {
+        alignas(64) std::uint8_t buffer[kBufferBytes];
+        V::storeBlock(buffer, pack(x));
+        const int pixels = width - x < L ? width - x : L;
+        std::memcpy(row + 3 * x, buffer, 3 * pixels);
     }
 }
 
@@ -134,13 +151,14 @@ inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* 
     using Reg = typename V::Reg;
     Reg p[L];
     const int left = width - x0;
-    if (left >= L) {
+    if (3 * x0 + V::kBytesReach <= 3 * width) {
         for (int r = 0; r < L; ++r) p[r] = V::loadBytes(rows[r] + 3 * x0);
     } else {
-        // The row ends inside the tile: read no byte past it.
-        alignas(64) std::uint8_t tail[3 * L];
+        // The row ends inside the block: read no byte past it.
+        const int bytes = left >= L ? 3 * L : 3 * left;
+        alignas(64) std::uint8_t tail[kBufferBytes] = {};
         for (int r = 0; r < L; ++r) {
-            for (int b = 0; b < 3 * L; ++b) tail[b] = b < 3 * left ? rows[r][3 * x0 + b] : 0;
+            std::memcpy(tail, rows[r] + 3 * x0, bytes);
             p[r] = V::loadBytes(tail);
         }
     }
@@ -240,6 +258,27 @@ inline void StripShared(const StripPlan& plan, const float* tiles, int q, float*
     StoreColumns<G>(a, out, channelStride);
 }
 
+// Columns i0 .. i0 + n - 1 (n <= L) to block[channel][column][row], in groups of
+// G that share their samples where the plan says so, else in pairs.
+template <int G>
+inline void StripBlock(const StripPlan& plan, const float* tiles, int i0, int n, float* block) {
+    constexpr int L = V::kLanes;
+    static_assert(G % 2 == 0 && L % G == 0, "groups that share no samples fall back to pairs");
+    int k = 0;
+    for (; k + G <= n; k += G) {
+        if (plan.sharedLength[(i0 + k) / G] >= 0) {
+            StripShared<G>(plan, tiles, (i0 + k) / G, block + k * L, L * L);
+        } else {
+            for (int c = k; c < k + G; c += 2)
+                StripColumns2(plan, tiles, i0 + c, block + c * L, L * L);
+        }
+    }
+    for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, block + k * L, L * L);
+    if (k < n)
+        StripColumn(plan, tiles, i0 + k, block + k * L, block + L * L + k * L,
+                    block + 2 * L * L + k * L);
+}
+
 void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, float* tiles,
             float* const* out, std::ptrdiff_t outPlaneStride, int rowCount) {
     constexpr int L = V::kLanes;
@@ -252,20 +291,11 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
         for (; loaded < plan.reach[b]; loaded += L)
             LoadTile(rows, loaded, width, tiles + 3 * L * (loaded % plan.ringPixels));
         const int n = plan.columnCount - i0 < L ? plan.columnCount - i0 : L;
-        constexpr int G = SharedColumns(L);
-        static_assert(G % 2 == 0, "groups that share no samples fall back to pairs");
-        int k = 0;
-        for (; k + G <= n; k += G) {
-            if (plan.sharedLength[(i0 + k) / G] >= 0) {
-                StripShared<G>(plan, tiles, (i0 + k) / G, &block[0][k][0], L * L);
-            } else {
-                for (int c = k; c < k + G; c += 2)
-                    StripColumns2(plan, tiles, i0 + c, &block[0][c][0], L * L);
-            }
-        }
-        for (; k + 2 <= n; k += 2) StripColumns2(plan, tiles, i0 + k, &block[0][k][0], L * L);
-        if (k < n) StripColumn(plan, tiles, i0 + k, block[0][k], block[1][k], block[2][k]);
-        for (k = n; k < L; ++k)
+        if (plan.sharedColumns == 4)
+            StripBlock<4>(plan, tiles, i0, n, &block[0][0][0]);
+        else
+            StripBlock<2>(plan, tiles, i0, n, &block[0][0][0]);
+        for (int k = n; k < L; ++k)
             for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());
         for (int ch = 0; ch < 3; ++ch) {
             Reg v[L];

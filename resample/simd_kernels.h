@@ -46,7 +46,7 @@ struct StripPlan {
     const float* weights;
     const std::int32_t* reach;
     int ringPixels;
-    // The G = SharedColumns(lanes) columns Gq .. Gq + G - 1, when all their taps
+    // The G = sharedColumns (2 or 4: SharedColumns) columns Gq .. Gq + G - 1, when all their taps
     // ascend, read each sample once for all of them: sharedLength[q] samples from
     // sharedFirst[q] on, with sharedOffsets[u] as in offsets and weights
     // sharedWeights[Gu + k] for column Gq + k (0 where it has no tap on that
@@ -55,13 +55,17 @@ struct StripPlan {
     const std::int32_t* sharedLength;
     const std::int32_t* sharedOffsets;
     const float* sharedWeights;
+    int sharedColumns;
 };
 
 // How many neighbouring columns the strip kernel sums over shared samples: each
 // sum is a chain of dependent multiply-adds, and the more columns share a sample
-// the more chains are under way per load. Sixteen registers hold two columns'.
-constexpr int SharedColumns(int lanes) {
-    return lanes >= 16 ? 4 : 2;
+// the more chains are under way per load. But the columns of a group read the
+// union of their samples, with weight 0 where one has no tap: in a reduction the
+// taps of four neighbours overlap less, and with sixteen registers (AVX2) two
+// columns do better there; in an enlargement they overlap almost wholly.
+constexpr int SharedColumns(int lanes, bool enlarging) {
+    return lanes >= 16 || enlarging ? 4 : 2;
 }
 
 struct Kernels {
