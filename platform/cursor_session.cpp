@@ -30,6 +30,9 @@ struct Output {
     zxdg_output_v1* xdg = nullptr;
     ext_image_capture_source_v1* source = nullptr;
     ext_image_copy_capture_cursor_session_v1* cursor = nullptr;
+    // The cursor image's session: sway starts telling of the cursor only once
+    // it exists. No frame is asked of it.
+    ext_image_copy_capture_session_v1* images = nullptr;
     // What the compositor told; the place is made from it on each change.
     int modeWidth = 0, modeHeight = 0;
     std::int32_t transform = WL_OUTPUT_TRANSFORM_NORMAL;
@@ -169,9 +172,13 @@ class Sessions final : public CursorSessions {
         o.cursor = ext_image_copy_capture_manager_v1_create_pointer_cursor_session(copy_, o.source,
                                                                                    pointer_);
         ext_image_copy_capture_cursor_session_v1_add_listener(o.cursor, &kCursor, &o);
+        o.images = ext_image_copy_capture_cursor_session_v1_get_capture_session(o.cursor);
+        ext_image_copy_capture_session_v1_add_listener(o.images, &kImages, &o);
     }
 
     void EndSession(Output& o) {
+        if (o.images) ext_image_copy_capture_session_v1_destroy(o.images);
+        o.images = nullptr;
         if (o.cursor) ext_image_copy_capture_cursor_session_v1_destroy(o.cursor);
         if (o.source) ext_image_capture_source_v1_destroy(o.source);
         o.cursor = nullptr, o.source = nullptr;
@@ -223,6 +230,13 @@ class Sessions final : public CursorSessions {
                              o.geometryY + place.bufferHeight / s};
         }
         track_.SetOutput(o.index, place);
+    }
+
+    // The compositor ended an output's session (the output went, or capture
+    // failed there): the output is no longer followed.
+    void Stopped(Output& o) {
+        EndSession(o);
+        track_.DropOutput(o.index);
     }
 
     std::function<void()> moved_;
@@ -301,6 +315,20 @@ class Sessions final : public CursorSessions {
         .done = [](void*, zxdg_output_v1*) {},
         .name = [](void*, zxdg_output_v1*, const char*) {},
         .description = [](void*, zxdg_output_v1*, const char*) {},
+    };
+
+    static constexpr ext_image_copy_capture_session_v1_listener kImages = {
+        .buffer_size = [](void*, ext_image_copy_capture_session_v1*, std::uint32_t,
+                          std::uint32_t) {},
+        .shm_format = [](void*, ext_image_copy_capture_session_v1*, std::uint32_t) {},
+        .dmabuf_device = [](void*, ext_image_copy_capture_session_v1*, wl_array*) {},
+        .dmabuf_format = [](void*, ext_image_copy_capture_session_v1*, std::uint32_t, wl_array*) {},
+        .done = [](void*, ext_image_copy_capture_session_v1*) {},
+        .stopped =
+            [](void* data, ext_image_copy_capture_session_v1*) {
+                Output& o = OutputOf(data);
+                o.owner->Stopped(o);
+            },
     };
 
     static constexpr ext_image_copy_capture_cursor_session_v1_listener kCursor = {

@@ -261,7 +261,8 @@ class PortalScreenImpl final : public PortalScreen {
         state_ = State::Starting;
         session_ = std::make_unique<PortalSession>(
             QDBusConnection::sessionBus(),
-            [this](PortalSession::Result r) { OnSession(std::move(r)); }, ParentWindowHandle);
+            [this](PortalSession::Result r) { OnSession(std::move(r)); }, ParentWindowHandle,
+            [this] { return OpenCursorSessions(); });
         session_->Begin(token_);
     }
 
@@ -335,7 +336,6 @@ class PortalScreenImpl final : public PortalScreen {
             return;
         }
         cursorMetadata_ = r.cursorMetadata;
-        if (!cursorMetadata_) OpenCursorSessions();
         for (const PortalSession::Stream& s : r.streams) {
             Monitor m;
             m.info = s;
@@ -404,8 +404,9 @@ class PortalScreenImpl final : public PortalScreen {
 
     // Without cursor metadata, the compositor's cursor sessions tell where the
     // pointer is, where it offers them; a move wakes a resting window as a
-    // buffer does.
-    void OpenCursorSessions() {
+    // buffer does. Opened when the portal's offer is known, before the
+    // sources are chosen: true when they follow the pointer.
+    bool OpenCursorSessions() {
 #ifdef VISTREL_CURSOR_SESSIONS
         std::string whyNot;
         cursorSessions_ = CursorSessions::Open([this] { Wake(); }, &whyNot);
@@ -413,6 +414,7 @@ class PortalScreenImpl final : public PortalScreen {
             std::fprintf(stderr, "tavorix: screen cast: the pointer is not followed (%s)\n",
                          whyNot.c_str());
 #endif
+        return FollowingCursorSessions();
     }
 
     bool FollowingCursorSessions() const {

@@ -1,0 +1,158 @@
+// The screen-cast backend on sway (tests/wayland/with-sway-stack): the desktop's
+// own portal (xdg-desktop-portal-wlr) casts the right output, X11-2 at
+// 1280,0, and sends no cursor metadata. Where sway offers cursor sessions
+// (1.11 and later) the pointer is followed through them, on both outputs; where
+// it does not (Debian 12's 1.7), the view says it cannot be.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "logic/pass_geometry.h"
+#include "platform/portal_screen.h"
+#include "tests/support/images.h"
+#include "tests/support/pattern.h"
+#include "tests/support/wait.h"
+
+namespace vistrel::wayland {
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::Mismatches;
+using testing::kPatience;
+using testing::NeverCame;
+using testing::PatternArea;
+
+const Rect kCast{1280, 0, 2560, 1024};  // the output the portal shares
+const char* const kNoPointer = "This desktop does not tell programs where the pointer is.";
+
+// Waits as wait.h does, with the event loop running: the backend hears the
+// portal, PipeWire and the compositor through it.
+bool Until(const std::function<bool()>& condition, std::chrono::milliseconds limit = kPatience) {
+    return testing::WaitFor(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            return condition();
+        },
+        limit);
+}
+
+bool NothingFor(std::chrono::milliseconds watch, const std::function<bool()>& happened) {
+    return testing::WatchThatNothingHappens(watch, [&] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return happened();
+    });
+}
+
+// Puts sway's pointer at a place of its layout.
+void PointerTo(Point p) {
+    const std::string command = std::string(std::getenv("VISTREL_SWAYMSG")) +
+                                " seat seat0 cursor set " + std::to_string(p.x) + " " +
+                                std::to_string(p.y) + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+std::unique_ptr<PortalScreen> StartBackend() {
+    PortalOptions options;
+    options.followActivation = false;
+    return CreatePortalScreenServices(std::move(options));
+}
+
+::testing::AssertionResult Shows(PortalScreen& screen) {
+    Bitmap b;
+    if (Until([&] { return screen.Capture({kCast.left, 0, kCast.left + 1, 1}, b); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no picture: " << screen.Problem();
+}
+
+// The source area a pass takes around `p`, and whether it is the pattern there.
+std::string CopyAround(PortalScreen& screen, Point p) {
+    const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen.Displays().front());
+    Bitmap source;
+    if (!screen.Capture(g.SourceRect, source)) return "no capture: " + screen.Problem();
+    std::string first;
+    const int bad = Mismatches(source, PatternArea(g.SourceRect), &first);
+    return bad == 0 ? "" : std::to_string(bad) + " pixels differ, first at " + first;
+}
+
+TEST(Sway, TheViewFollowsThePointerThroughCursorSessionsOnBothOutputs) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    EXPECT_EQ(screen->Displays(), std::vector<Rect>{kCast});
+    // On the cast output, its corners among them; then on the other one, where
+    // the source is pushed back onto the cast output at the pointer's height.
+    const Point places[] = {{1380, 100}, {1680, 300}, {2559, 1023}, {1280, 0},
+                            {1920, 512}, {300, 700},  {1279, 200},  {2000, 40}};
+    for (Point p : places) {
+        PointerTo(p);
+        EXPECT_TRUE(Until([&] { return screen->CursorPos() == p; }))
+            << NeverCame("the pointer at " + std::to_string(p.x) + "," + std::to_string(p.y))
+            << "; at " << screen->CursorPos().x << "," << screen->CursorPos().y;
+        // The picture may lag the pointer: the pattern never moves, so any
+        // picture of it is right, and the pointer is not drawn into it.
+        std::string problem;
+        EXPECT_TRUE(Until([&] { return (problem = CopyAround(*screen, p)).empty(); }))
+            << "at " << p.x << "," << p.y << ": " << problem;
+        EXPECT_EQ(screen->Problem(), "");
+    }
+}
+
+TEST(Sway, AtRestNothingWakesThePassAndAMoveDoes) {
+    auto screen = StartBackend();
+    int reports = 0;
+    ASSERT_TRUE(screen->SetChangeReceiver([&] { ++reports; }));
+    ASSERT_TRUE(Shows(*screen));
+    PointerTo({1500, 500});
+    ASSERT_TRUE(Until([&] { return screen->CursorPos() == Point{1500, 500}; }));
+    // Still: until the streams have been quiet a while.
+    auto buffers = [&] {
+        const PortalScreen::Counts c = screen->BufferCounts();
+        return c.frames + c.cursorOnly;
+    };
+    std::uint64_t before = buffers();
+    ASSERT_TRUE(Until([&] {
+        if (!NothingFor(500ms, [&] { return buffers() != before; })) {
+            before = buffers();
+            return false;
+        }
+        return true;
+    }));
+    screen->CursorPos();
+    screen->ForgetChanges();
+    ASSERT_TRUE(screen->WaitForChange());
+    // A wake without a buffer would be the cursor sessions' (or a poll's).
+    EXPECT_TRUE(NothingFor(2s, [&] { return reports > 0 && buffers() == before; }))
+        << reports << " wakes with no new buffer";
+    if (reports == 0) {
+        PointerTo({1510, 520});
+        EXPECT_TRUE(Until([&] { return reports == 1; })) << NeverCame("the move's wake");
+        EXPECT_TRUE(Until([&] { return screen->CursorPos() == Point{1510, 520}; }));
+    }
+}
+
+// Without cursor sessions (sway 1.7): the cast as before, the view at the
+// middle of the output, and the message.
+TEST(SwayWithoutCursorSessions, ShowsTheScreenAndSaysThePointerIsUnknown) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    PointerTo({1500, 500});
+    const Point middle{(kCast.left + kCast.right) / 2, (kCast.top + kCast.bottom) / 2};
+    EXPECT_TRUE(NothingFor(1s, [&] { return !(screen->CursorPos() == middle); }));
+    Bitmap source;
+    ASSERT_TRUE(screen->Capture({kCast.left, 0, kCast.left + 16, 16}, source));
+    EXPECT_EQ(screen->Problem(), kNoPointer);
+}
+
+}  // namespace
+}  // namespace vistrel::wayland
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
