@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "platform/portal_screen.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
+#include "tests/support/stderr_capture.h"
 #include "tests/support/wait.h"
 
 namespace vistrel::wayland {
@@ -39,6 +42,14 @@ bool Until(const std::function<bool()>& condition, std::chrono::milliseconds lim
             return condition();
         },
         limit);
+}
+
+// What xdg-desktop-portal-wlr logged holds `text`.
+bool PortalLogSays(const std::string& text) {
+    std::ifstream log(std::getenv("VISTREL_XDPW_LOG"));
+    for (std::string line; std::getline(log, line);)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 bool NothingFor(std::chrono::milliseconds watch, const std::function<bool()>& happened) {
@@ -83,6 +94,7 @@ TEST(Sway, TheViewFollowsThePointerThroughCursorSessionsOnBothOutputs) {
     auto screen = StartBackend();
     ASSERT_TRUE(Shows(*screen));
     EXPECT_EQ(screen->Displays(), std::vector<Rect>{kCast});
+    EXPECT_TRUE(PortalLogSays("option cursor_mode:1")) << "no pointer drawn into the picture";
     // On the cast output, its corners among them; then on the other one, where
     // the source is pushed back onto the cast output at the pointer's height.
     const Point places[] = {{1380, 100}, {1680, 300}, {2559, 1023}, {1280, 0},
@@ -134,17 +146,34 @@ TEST(Sway, AtRestNothingWakesThePassAndAMoveDoes) {
     }
 }
 
-// Without cursor sessions (sway 1.7): the cast as before, the view at the
-// middle of the output, and the message.
-TEST(SwayWithoutCursorSessions, ShowsTheScreenAndSaysThePointerIsUnknown) {
+// Without cursor sessions (Debian 12's sway 1.7): the pointer drawn into the
+// picture is asked for, as before. Where the portal casts, the view stays at
+// the middle of the output and says why; Debian 12's portal (0.7) casts
+// nothing without DMA-BUF, which this machine lacks, and then the view says
+// that instead. Either way the backend says what it met, and goes on.
+TEST(SwayWithoutCursorSessions, AsksForThePointerInThePictureAndSaysWhatItGot) {
+    testing::StderrCapture errors;
     auto screen = StartBackend();
-    ASSERT_TRUE(Shows(*screen));
-    PointerTo({1500, 500});
-    const Point middle{(kCast.left + kCast.right) / 2, (kCast.top + kCast.bottom) / 2};
-    EXPECT_TRUE(NothingFor(1s, [&] { return !(screen->CursorPos() == middle); }));
-    Bitmap source;
-    ASSERT_TRUE(screen->Capture({kCast.left, 0, kCast.left + 16, 16}, source));
-    EXPECT_EQ(screen->Problem(), kNoPointer);
+    ASSERT_TRUE(Until([&] { return screen->CurrentState() != PortalScreen::State::Starting; }))
+        << NeverCame("an answer from the portal");
+    EXPECT_NE(errors.Text().find("tavorix: screen cast: the pointer is not followed (the "
+                                 "compositor offers no cursor sessions"),
+              std::string::npos)
+        << errors.Text();
+    EXPECT_TRUE(PortalLogSays("option cursor_mode:2")) << "the pointer in the picture";
+    if (screen->CurrentState() == PortalScreen::State::Running) {
+        ASSERT_TRUE(Shows(*screen));
+        PointerTo({1500, 500});
+        const Point middle{(kCast.left + kCast.right) / 2, (kCast.top + kCast.bottom) / 2};
+        EXPECT_TRUE(NothingFor(1s, [&] { return !(screen->CursorPos() == middle); }));
+        EXPECT_EQ(screen->Problem(), kNoPointer);
+    } else {
+        EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Failed);
+        Bitmap source;
+        EXPECT_FALSE(screen->Capture({kCast.left, 0, kCast.left + 16, 16}, source));
+        EXPECT_EQ(screen->Problem(), "The desktop could not share the screen.");
+        std::printf("sway 1.7: its portal shared nothing (%s)\n", errors.Text().c_str());
+    }
 }
 
 }  // namespace
