@@ -8,14 +8,13 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <list>
 
-#include "ext-image-capture-source-v1-client-protocol.h"
-#include "ext-image-copy-capture-v1-client-protocol.h"
+#include <ext-image-capture-source-v1-client-protocol.h>
+#include <ext-image-copy-capture-v1-client-protocol.h>
+#include <xdg-output-unstable-v1-client-protocol.h>
 #include "platform/cursor_mapping.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace vistrel {
 namespace {

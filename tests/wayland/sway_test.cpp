@@ -59,7 +59,8 @@ bool NothingFor(std::chrono::milliseconds watch, const std::function<bool()>& ha
     });
 }
 
-// Puts sway's pointer at a place of its layout.
+// Puts sway's pointer at a place of its layout (sway counts from the layout's
+// top-left corner, which is 0,0 while both outputs are on).
 void PointerTo(Point p) {
     const std::string command = std::string(std::getenv("VISTREL_SWAYMSG")) +
                                 " seat seat0 cursor set " + std::to_string(p.x) + " " +
@@ -143,6 +144,25 @@ TEST(Sway, AtRestNothingWakesThePassAndAMoveDoes) {
         PointerTo({1510, 520});
         EXPECT_TRUE(Until([&] { return reports == 1; })) << NeverCame("the move's wake");
         EXPECT_TRUE(Until([&] { return screen->CursorPos() == Point{1510, 520}; }));
+    }
+}
+
+// An output that goes takes its cursor session with it; the others still follow.
+TEST(Sway, AnOutputThatGoesLeavesThePointerFollowedOnTheOthers) {
+    auto screen = StartBackend();
+    ASSERT_TRUE(Shows(*screen));
+    PointerTo({300, 300});
+    ASSERT_TRUE(Until([&] { return screen->CursorPos() == Point{300, 300}; }));
+    const std::string disable =
+        std::string(std::getenv("VISTREL_SWAYMSG")) + " output X11-1 disable >/dev/null";
+    ASSERT_EQ(std::system(disable.c_str()), 0);
+    for (Point p : {Point{1500, 300}, Point{2400, 900}}) {
+        // sway places the pointer relative to the layout's bounds, which now
+        // begin where X11-2 does.
+        PointerTo({p.x - kCast.left, p.y});
+        EXPECT_TRUE(Until([&] { return screen->CursorPos() == p; }))
+            << NeverCame("the pointer at " + std::to_string(p.x) + "," + std::to_string(p.y));
+        EXPECT_EQ(screen->Problem(), "");
     }
 }
 
