@@ -140,11 +140,16 @@ TEST(Sway, AtRestNothingWakesThePassAndAMoveDoes) {
     // A wake without a buffer would be the cursor sessions' (or a poll's).
     EXPECT_TRUE(NothingFor(2s, [&] { return reports > 0 && buffers() == before; }))
         << reports << " wakes with no new buffer";
-    if (reports == 0) {
-        PointerTo({1510, 520});
-        EXPECT_TRUE(Until([&] { return reports == 1; })) << NeverCame("the move's wake");
-        EXPECT_TRUE(Until([&] { return screen->CursorPos() == Point{1510, 520}; }));
-    }
+    // A move wakes a resting pass.
+    ASSERT_TRUE(Until([&] {
+        screen->CursorPos();
+        screen->ForgetChanges();
+        return screen->WaitForChange();
+    }));
+    const int rested = reports;
+    PointerTo({1510, 520});
+    EXPECT_TRUE(Until([&] { return reports == rested + 1; })) << NeverCame("the move's wake");
+    EXPECT_TRUE(Until([&] { return screen->CursorPos() == Point{1510, 520}; }));
 }
 
 // An output that goes takes its cursor session with it; the others still follow.
