@@ -18,8 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#ifdef VISTREL_CURSOR_SESSIONS
+#include "platform/cursor_session.h"
+#endif
 #include "platform/pipewire_stream.h"
 #include "platform/portal_session.h"
 #ifdef VISTREL_XDG_FOREIGN
@@ -98,6 +102,7 @@ class PortalScreenImpl final : public PortalScreen {
         resting_ = false;
         seenBuffers_ = takenBuffers_;
         seenStates_ = stateChanges_;
+        seenMoves_ = CursorSessionMoves();
     }
 
     bool WaitForChange() override {
@@ -215,7 +220,7 @@ class PortalScreenImpl final : public PortalScreen {
             }
             return false;
         }
-        problem_ = cursorMetadata_ ? "" : kNoPointer;
+        problem_ = cursorMetadata_ || FollowingCursorSessions() ? "" : kNoPointer;
         return true;
     }
 
@@ -256,7 +261,8 @@ class PortalScreenImpl final : public PortalScreen {
         state_ = State::Starting;
         session_ = std::make_unique<PortalSession>(
             QDBusConnection::sessionBus(),
-            [this](PortalSession::Result r) { OnSession(std::move(r)); }, ParentWindowHandle);
+            [this](PortalSession::Result r) { OnSession(std::move(r)); }, ParentWindowHandle,
+            [this] { return OpenCursorSessions(); });
         session_->Begin(token_);
     }
 
@@ -384,6 +390,8 @@ class PortalScreenImpl final : public PortalScreen {
                         a.top + Scale(pointerLatest.cursorY, a.Height(), f.height)};
             pointerSerial_ = bestSerial;
             havePointer_ = true;
+        } else if (PointerFromCursorSessions()) {
+            havePointer_ = true;
         } else if (!havePointer_) {
             // Until the desktop reports it: the middle of the first monitor.
             for (const Monitor& m : monitors_)
@@ -392,6 +400,50 @@ class PortalScreenImpl final : public PortalScreen {
                     break;
                 }
         }
+    }
+
+    // Without cursor metadata, the compositor's cursor sessions tell where the
+    // pointer is, where it offers them; a move wakes a resting window as a
+    // buffer does. Opened when the portal's offer is known, before the
+    // sources are chosen: true when they follow the pointer.
+    bool OpenCursorSessions() {
+#ifdef VISTREL_CURSOR_SESSIONS
+        std::string whyNot;
+        cursorSessions_ = CursorSessions::Open([this] { Wake(); }, &whyNot);
+        if (!cursorSessions_)
+            std::fprintf(stderr, "tavorix: screen cast: the pointer is not followed (%s)\n",
+                         whyNot.c_str());
+#endif
+        return FollowingCursorSessions();
+    }
+
+    bool FollowingCursorSessions() const {
+#ifdef VISTREL_CURSOR_SESSIONS
+        return cursorSessions_ && cursorSessions_->Working();
+#else
+        return false;
+#endif
+    }
+
+    bool PointerFromCursorSessions() {
+#ifdef VISTREL_CURSOR_SESSIONS
+        if (!cursorSessions_) return false;
+        std::vector<Rect> areas;
+        for (const Monitor& m : monitors_) areas.push_back(m.area);
+        const std::optional<Point> p = cursorSessions_->Pointer(areas);
+        if (!p) return false;
+        pointer_ = *p;
+        return true;
+#else
+        return false;
+#endif
+    }
+
+    std::uint64_t CursorSessionMoves() const {
+#ifdef VISTREL_CURSOR_SESSIONS
+        if (cursorSessions_) return cursorSessions_->Serial();
+#endif
+        return 0;
     }
 
     static int Scale(int v, int to, int from) {
@@ -442,7 +494,7 @@ class PortalScreenImpl final : public PortalScreen {
 
     // Since the last pass: a buffer from a stream, or a state of the cast.
     bool ChangeCame() const {
-        if (stateChanges_ != seenStates_) return true;
+        if (stateChanges_ != seenStates_ || CursorSessionMoves() != seenMoves_) return true;
         const Counts c = BufferCounts();
         return state_ == State::Running && c.frames + c.cursorOnly != seenBuffers_;
     }
@@ -452,6 +504,10 @@ class PortalScreenImpl final : public PortalScreen {
         for (Monitor& m : monitors_) m.frame.reset();
         monitors_.clear();  // streams before their connection
         connection_.reset();
+#ifdef VISTREL_CURSOR_SESSIONS
+        cursorSessions_.reset();
+#endif
+        seenMoves_ = 0;
     }
 
     void EndCast() {
@@ -485,6 +541,10 @@ class PortalScreenImpl final : public PortalScreen {
     std::uint64_t stateChanges_ = 0;                  // of the cast: started, failed, asked again
     std::uint64_t takenBuffers_ = 0;                  // by the last Update, over all streams
     std::uint64_t seenBuffers_ = 0, seenStates_ = 0;  // at the last ForgetChanges
+    std::uint64_t seenMoves_ = 0;                     // of the cursor sessions, likewise
+#ifdef VISTREL_CURSOR_SESSIONS
+    std::unique_ptr<CursorSessions> cursorSessions_;
+#endif
 };
 
 }  // namespace

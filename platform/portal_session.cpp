@@ -29,9 +29,11 @@ constexpr std::uint32_t kCursorEmbedded = 2;
 constexpr std::uint32_t kCursorMetadata = 4;
 
 // The pointer as metadata where offered: its position is what the view follows.
-// Else drawn into the picture, so the view at least shows it; else hidden.
-std::uint32_t CursorMode(std::uint32_t offered) {
+// Else hidden where it is followed another way, as it is with metadata; else
+// drawn into the picture, so the view at least shows it; else hidden.
+std::uint32_t CursorMode(std::uint32_t offered, const std::function<bool()>& followed) {
     if (offered & kCursorMetadata) return kCursorMetadata;
+    if ((offered & kCursorHidden) && followed && followed()) return kCursorHidden;
     if (offered & kCursorEmbedded) return kCursorEmbedded;
     return kCursorHidden;
 }
@@ -76,8 +78,12 @@ std::vector<PortalSession::Stream> ReadStreams(const QVariant& value) {
 
 }  // namespace
 
-PortalSession::PortalSession(QDBusConnection bus, Callback done, ParentWindow parent)
-    : bus_(std::move(bus)), done_(std::move(done)), parent_(std::move(parent)) {}
+PortalSession::PortalSession(QDBusConnection bus, Callback done, ParentWindow parent,
+                             PointerFollowed pointerFollowed)
+    : bus_(std::move(bus)),
+      done_(std::move(done)),
+      parent_(std::move(parent)),
+      pointerFollowed_(std::move(pointerFollowed)) {}
 
 PortalSession::~PortalSession() {
     StopListening();
@@ -241,7 +247,7 @@ void PortalSession::OnResponse(uint response, const QVariantMap& results) {
 }
 
 void PortalSession::SelectSources() {
-    const std::uint32_t cursorMode = CursorMode(cursorModes_);
+    const std::uint32_t cursorMode = CursorMode(cursorModes_, pointerFollowed_);
     cursorMetadata_ = cursorMode == kCursorMetadata;
     QVariantMap options;
     options.insert(QStringLiteral("types"), QVariant::fromValue<uint>(kMonitor));

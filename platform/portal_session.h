@@ -46,10 +46,14 @@ class PortalSession : public QObject {
     // The parent window's handle as the portal takes it ("x11:1a00004",
     // "wayland:HANDLE"), asked for when the desktop may show its dialog.
     using ParentWindow = std::function<std::string()>;
+    // Asked when the portal offers no cursor metadata: true when the pointer is
+    // followed another way, so that the picture needs no pointer drawn in.
+    using PointerFollowed = std::function<bool()>;
 
     // `done` is called once with the outcome of Begin, and once more with Closed
     // when a started session is ended by the desktop.
-    PortalSession(QDBusConnection bus, Callback done, ParentWindow parent = nullptr);
+    PortalSession(QDBusConnection bus, Callback done, ParentWindow parent = nullptr,
+                  PointerFollowed pointerFollowed = nullptr);
     ~PortalSession() override;  // closes the session and any open request
 
     void Begin(const std::string& restoreToken);
@@ -76,6 +80,7 @@ class PortalSession : public QObject {
     QDBusConnection bus_;
     Callback done_;
     ParentWindow parent_;
+    PointerFollowed pointerFollowed_;
     Step step_ = Step::Idle;
     std::uint32_t cursorModes_ = 0;
     std::string restoreToken_;
