@@ -14,7 +14,7 @@
 
 #include "mag/magnifier_window.h"
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 #include "platform/window_stacking.h"
 #include "settings/settings_store.h"
 

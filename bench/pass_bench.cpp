@@ -17,7 +17,7 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/capture_pass.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/release_memory.h"
+#include "core/release_memory.h"
 
 namespace vistrel {
 namespace {

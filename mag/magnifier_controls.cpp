@@ -4,8 +4,8 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 
+#include "design/design_font.h"
 #include "logic/design_scale.h"
-#include "platform/design_font.h"
 
 namespace vistrel {
 namespace {

@@ -11,12 +11,12 @@
 #include <exception>
 
 #include "about/about_dialog.h"
+#include "design/design_font.h"
 #include "logic/design_scale.h"
 #include "logic/readout.h"
 #include "logic/window_layout.h"
 #include "mag/screen_reader_texts.h"
 #include "mag/zoom_row_focus.h"
-#include "platform/design_font.h"
 #include "platform/device_pixels.h"
 #include "settings/window_placement.h"
 

@@ -13,7 +13,7 @@
 #include "mag/magnifier_controls.h"
 #include "mag/outer_bounds.h"
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 #include "platform/window_stacking.h"
 #include "settings/settings_store.h"
 #include "settings/stored_window.h"

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen_services.h"
+#include "platform/screen/windows/windows_screen.h"
 
 namespace vistrel {
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 #include "platform/window_stacking.h"
 #include "tests/support/pattern.h"
 

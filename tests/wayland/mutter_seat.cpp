@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pipewire_stream.h"
+#include "platform/screen/portal/pipewire_stream.h"
 #include "tests/support/pattern.h"
 #include "tests/wayland/portal_control.h"
 

@@ -17,8 +17,8 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
-#include "platform/portal_screen.h"
-#include "platform/screen_services.h"
+#include "platform/screen/portal/portal_screen.h"
+#include "platform/screen/x11/x11_screen.h"
 
 namespace {
 

@@ -21,7 +21,8 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
-#include "platform/portal_screen.h"
+#include "platform/screen/choice/screen_choice.h"
+#include "platform/screen/portal/portal_screen.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
 #include "settings/screen_cast_token.h"
@@ -328,7 +329,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
     TestPortal portal;
     std::string first;
     {
-        auto screen = CreateScreenServices();
+        auto screen = CreateScreenServices({LoadScreenCastToken(), SaveScreenCastToken});
         ASSERT_STREQ(screen->Name(), "portal");
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
@@ -338,7 +339,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
         EXPECT_FALSE(first.empty());
     }
     {
-        auto screen = CreateScreenServices();
+        auto screen = CreateScreenServices({LoadScreenCastToken(), SaveScreenCastToken});
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
             return screen->Capture({0, 0, 1, 1}, b);

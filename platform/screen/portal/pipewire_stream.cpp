@@ -1,7 +1,7 @@
 // PipeWire video streams for the screen-cast backend. The stream's callbacks run
 // on the connection's own thread; what they take is handed to the GUI thread
 // under a mutex, as a whole frame that is never written again once published.
-#include "platform/pipewire_stream.h"
+#include "platform/screen/portal/pipewire_stream.h"
 
 #include <linux/dma-buf.h>
 #include <pipewire/pipewire.h>

@@ -3,6 +3,8 @@
 // Like the other backends it works in the screen's device pixels; Qt tells the
 // pointer in device-independent ones, so on a scaled monitor the pointer is
 // known only to the nearest device-independent pixel.
+#include "platform/screen/qt/qt_screen.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,8 +15,7 @@
 #include <cmath>
 
 #include "platform/device_pixels.h"
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_rows.h"
 
 namespace vistrel {
 namespace {
@@ -103,5 +104,11 @@ class QtScreen final : public ScreenServices {
 std::unique_ptr<ScreenServices> CreateQtScreenServices() {
     return std::make_unique<QtScreen>();
 }
+
+const ScreenBackend kQtBackend = {
+    "qt",
+    [] { return true; },
+    [](const ScreenOptions&, std::string*) { return CreateQtScreenServices(); },
+};
 
 }  // namespace vistrel

@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_rows.h"
+#include "platform/screen/windows/windows_screen.h"
 
 namespace vistrel {
 namespace {
@@ -166,5 +166,11 @@ class WindowsScreen final : public ScreenServices {
 std::unique_ptr<ScreenServices> CreateWindowsScreenServices() {
     return std::make_unique<WindowsScreen>();
 }
+
+const ScreenBackend kWindowsBackend = {
+    "windows",
+    [] { return true; },
+    [](const ScreenOptions&, std::string*) { return CreateWindowsScreenServices(); },
+};
 
 }  // namespace vistrel

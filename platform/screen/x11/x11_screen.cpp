@@ -30,8 +30,11 @@
 #include <memory>
 #include <optional>
 
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
+
+#include "platform/screen/early_exit.h"
+#include "platform/screen/screen_rows.h"
+#include "platform/window_system.h"
 
 namespace vistrel {
 namespace {
@@ -564,5 +567,11 @@ std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot) {
     }
     return std::make_unique<X11Screen>(display);
 }
+
+const ScreenBackend kX11Backend = {
+    "x11",
+    QtOnX11,
+    [](const ScreenOptions&, std::string* whyNot) { return CreateX11ScreenServices(whyNot); },
+};
 
 }  // namespace vistrel
