@@ -45,8 +45,8 @@ TEST_F(Form, ReadoutsAreEmptyUntilTheFirstPassWhichShowRuns) {
     EXPECT_EQ(form->Controls().positionReadout->text(), "300, 200");
     EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 44,200,1");  // 300 = 0x12C
     EXPECT_EQ(form->Controls().colourSwatch->palette().color(QPalette::Window), QColor(44, 200, 1));
-    EXPECT_EQ(form->Controls().captureGateTimer->interval(), 35);
-    EXPECT_TRUE(form->State().captureGateClosed);
+    EXPECT_EQ(form->Timers().captureGateTimer->interval(), 35);
+    EXPECT_TRUE(form->Scheduler().GateClosed());
 }
 
 TEST_F(Form, PassesNeedAReleaseTickBetweenThem) {
@@ -69,8 +69,8 @@ TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     auto form = Make();
     QThread::msleep(12);  // shown a while after it was made, as after a slow start
     form->show();
-    QTimer* release = form->Controls().captureGateTimer;
-    QTimer* pass = form->Controls().captureTimer;
+    QTimer* release = form->Timers().captureGateTimer;
+    QTimer* pass = form->Timers().captureTimer;
     ASSERT_TRUE(release->isActive() && pass->isActive());
     EXPECT_EQ(release->interval(), pass->interval());
     EXPECT_LE(std::abs(release->remainingTime() - pass->remainingTime()), 1);
@@ -95,7 +95,7 @@ TEST_F(Form, NoPassAndNoPointerReadWhileMinimised) {
     form->showMinimized();
     QApplication::processEvents();
     const int reads = screen_.cursorReads, captures = screen_.captures;
-    form->State().captureGateClosed = false;
+    ASSERT_FALSE(form->Scheduler().GateClosed());
     form->CaptureIfDue();
     EXPECT_EQ(screen_.cursorReads, reads);
     EXPECT_EQ(screen_.captures, captures);
