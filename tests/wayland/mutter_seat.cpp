@@ -139,7 +139,7 @@ Bitmap MutterSeat::Screen(int ms) {
         },
         ms);
     if (!f) return out;
-    out.SetPixelFormat(PixelFormat::pf24bit);
+    out.SetPixelFormat(PixelFormat::Bgr24);
     out.SetSize(f->width, f->height);
     const bool bgr = f->layout == VideoFrame::Layout::BGRx;
     for (int y = 0; y < f->height; ++y) {

@@ -46,7 +46,7 @@ using testing::SetRgb;
 RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
                         Bitmap& source, Bitmap& view) {
     const RenderResult r = CaptureSource(screen, g, source);
-    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.MarkerPos);
+    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.markerPos);
     return r;
 }
 
@@ -161,11 +161,11 @@ TEST(Mutter, PlainViewIsPixelExactWhereverThePointerIs) {
         ASSERT_EQ(RenderView(*screen, g, false, source, view), RenderResult::Drawn)
             << screen->Problem();
         std::string first;
-        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0)
+        EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, {kMonitor}), &first), 0)
             << "source at " << p.x << "," << p.y << ": " << first;
-        EXPECT_EQ(Mismatches(view, PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        EXPECT_EQ(Mismatches(view, PlainExpected(g.sourceRect, 507, 308), &first), 0)
             << "view at " << p.x << "," << p.y << ": " << first;
-        EXPECT_TRUE(kMonitor.Contains({g.SourceRect.left, g.SourceRect.top}));
+        EXPECT_TRUE(kMonitor.Contains({g.sourceRect.left, g.sourceRect.top}));
         EXPECT_EQ(screen->PixelColour(p), ColourValueOfRgb(PatternRgb(p.x, p.y)));
     }
 }
@@ -179,9 +179,9 @@ TEST(Mutter, InterpolatedViewIsTheRescaleOfTheSameArea) {
         const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, screen->Displays().front());
         Bitmap source, view(507, 308);
         ASSERT_EQ(RenderView(*screen, g, true, source, view), RenderResult::Drawn);
-        Bitmap pattern = Expected(g.SourceRect, {kMonitor}), expected(507, 308);
-        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
-        FilteredRescale(pattern, expected, lanczos.Kernel, lanczos.Support);
+        Bitmap pattern = Expected(g.sourceRect, {kMonitor}), expected(507, 308);
+        const FilterEntry& lanczos = FilterFor(Filter::Lanczos3);
+        FilteredRescale(pattern, expected, lanczos.kernel, lanczos.support);
         EXPECT_TRUE(SameBytes(view, expected)) << "at " << p.x << "," << p.y;
     }
 }
@@ -403,9 +403,9 @@ TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
         const PassGeometry g =
             ComputePassGeometry(p, 507, 308, 6, DisplayUnderPointer(p, screen->Displays()));
         Bitmap source;
-        ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+        ASSERT_TRUE(screen->Capture(g.sourceRect, source));
         std::string first;
-        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, kTwoMonitors), &first), 0)
+        EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, kTwoMonitors), &first), 0)
             << "at " << p.x << "," << p.y << ": " << first;
     }
     // The source sends every move as a buffer without picture (size 0, marked
@@ -495,10 +495,10 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     EXPECT_EQ(p, (Point{640, 512}));  // the middle of the monitor, as nothing is known
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
     Bitmap source;
-    ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+    ASSERT_TRUE(screen->Capture(g.sourceRect, source));
     EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
     std::string first;
-    EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
+    EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, {kMonitor}), &first), 0) << first;
 }
 
 // Mutter draws the pointer into the picture when asked to: with no metadata to

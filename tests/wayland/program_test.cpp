@@ -85,7 +85,7 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     // Away from the window (whether the desktop keeps its place or centres it).
     for (Point p : {Point{1100, 900}, Point{1279, 1023}, Point{1200, 1000}}) {
         portal.MovePointer(p.x, p.y);
-        const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).SourceRect;
+        const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).sourceRect;
         // The pointer reaches the program through the compositor and the stream:
         // copy again until it has (a few passes), then the copy must be exact.
         std::string problem = "no copy";

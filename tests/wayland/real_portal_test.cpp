@@ -106,7 +106,7 @@ class RealPortal : public ::testing::Test {
     std::string ViewProblem(Point p) {
         const Rect view = ViewOnScreen();
         const Rect source =
-            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).SourceRect;
+            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).sourceRect;
         std::string first;
         const int bad = Mismatches(seat_.Area(view),
                                    PlainExpected(source, view.Width(), view.Height()), &first);
@@ -129,7 +129,7 @@ class RealPortal : public ::testing::Test {
     std::string CopyProblem(Point p) {
         const Rect view = ViewOnScreen();
         const Rect source =
-            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).SourceRect;
+            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).sourceRect;
         CommandOutput("xdotool key --clearmodifiers ctrl+u");
         Pause(200);
         std::string first;

@@ -186,7 +186,7 @@ class PortalScreenImpl final : public PortalScreen {
 
   private:
     bool CaptureInto(const Rect& area, Bitmap& image) {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what no monitor covers stays black
         Update();

@@ -46,7 +46,7 @@ class QtScreen final : public ScreenServices {
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what lies beyond the screen stays black
         bool grabbed = false;

@@ -79,7 +79,7 @@ class WindowsScreen final : public ScreenServices {
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what lies on no monitor stays black
         if (area.Empty()) return true;

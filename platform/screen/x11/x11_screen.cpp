@@ -338,7 +338,7 @@ class X11Screen final : public ScreenServices {
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         const Rect visible = area.Intersected(RootRect());
         // What lies beyond the screen stays black; an area on the screen is all
