@@ -86,7 +86,7 @@ std::string UsageText() {
            "  S            keep the window above all others (Stay on top)\n"
            "  Ctrl+C       copy the zoomed view to the clipboard\n"
            "  Ctrl+U       copy the unmagnified screen area around the pointer\n"
-           "  ?, H, F1     the About dialog, with the help text\n"
+           "  H, F1        the About dialog, with the help text\n"
            "  Esc          quit\n"
            "A click on the colour switches between RGB: r,g,b and #RRGGBB.\n"
            "\n"

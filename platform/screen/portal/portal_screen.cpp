@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/screen/one_pixel.h"
 #include "platform/screen/portal/pipewire_stream.h"
 #include "platform/screen/portal/portal_session.h"
 #include "platform/window_system.h"
@@ -161,8 +162,8 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!CaptureInto({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return CaptureInto(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {

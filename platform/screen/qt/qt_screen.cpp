@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "platform/device_pixels.h"
+#include "platform/screen/one_pixel.h"
 #include "platform/screen/screen_rows.h"
 
 namespace vistrel {
@@ -41,8 +42,8 @@ class QtScreen final : public ScreenServices {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return Capture(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/screen/one_pixel.h"
 #include "platform/screen/screen_rows.h"
 #include "platform/screen/windows/windows_screen.h"
 
@@ -74,8 +75,8 @@ class WindowsScreen final : public ScreenServices {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return Capture(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
