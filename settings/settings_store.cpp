@@ -5,6 +5,7 @@
 
 #include "settings/fallback_store.h"
 #include "settings/ini_file_store.h"
+#include "settings/settings_place.h"
 #include "settings/settings_store.h"
 #ifdef Q_OS_WIN
 #include "settings/registry_store.h"
@@ -16,10 +17,10 @@ std::unique_ptr<SettingsStore> CreateSettingsStore() {
 #ifdef Q_OS_WIN
     // The user's own key, which a user without administrator rights can write;
     // an older installation's values are read from the machine's key until then.
-    return std::make_unique<FallbackStore>(std::make_unique<RegistryStore>(QStringLiteral(
-                                               "HKEY_CURRENT_USER\\SOFTWARE\\Orbanite\\Tavorix")),
-                                           std::make_unique<RegistryStore>(QStringLiteral(
-                                               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix")));
+    const QString key = QLatin1String(kSettingsKey);
+    return std::make_unique<FallbackStore>(
+        std::make_unique<RegistryStore>(QStringLiteral("HKEY_CURRENT_USER\\") + key),
+        std::make_unique<RegistryStore>(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key));
 #else
     return std::make_unique<IniFileStore>();
 #endif

@@ -28,6 +28,7 @@
 #include "settings/screen_cast_token.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
+#include "tests/support/settings_path.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/wayland/portal_control.h"
 
@@ -322,8 +323,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
     // The program's own selection: the token goes to [ScreenCast] and comes back.
     const std::filesystem::path config =
         std::filesystem::path(std::getenv("VISTREL_STACK_DIR")) / "config";
-    std::filesystem::create_directories(config / "Orbanite");
-    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nMagnification=5\n";
+    testing::WriteSettingsIn(config, "[General]\nMagnification=5\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("VISTREL_SCREEN", "portal", 1);
     TestPortal portal;
@@ -346,7 +346,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
         }));
     }
     EXPECT_EQ(portal.LastSelectOptions().value("restore_token").toString().toStdString(), first);
-    QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
+    QSettings file(QString::fromStdString(testing::SettingsFileIn(config.string())),
                    QSettings::IniFormat);
     EXPECT_EQ(file.value("Magnification").toInt(), 5);  // the other settings stay
     EXPECT_FALSE(file.value("ScreenCast/RestoreToken").toString().isEmpty());
