@@ -8,7 +8,7 @@
 
 #include "about/help_text.h"
 #include "about/readable_colour.h"
-#include "platform/design_font.h"
+#include "design/design_font.h"
 
 namespace vistrel {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/windows_console.h"
+#include "settings/settings_place.h"
 
 namespace vistrel {
 namespace {
@@ -19,11 +20,13 @@ constexpr char kProgram[] = "tavorix";
 
 std::string SettingsPlace() {
 #ifdef _WIN32
-    return "  the registry key HKEY_CURRENT_USER\\SOFTWARE\\Orbanite\\Tavorix\n"
-           "  (read from HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix until saved)\n";
+    const std::string key = kSettingsKey;
+    return "  the registry key HKEY_CURRENT_USER\\" + key + "\n  (read from HKEY_LOCAL_MACHINE\\" +
+           key + " until saved)\n";
 #else
-    return "  $XDG_CONFIG_HOME/Orbanite/Tavorix.ini, by default\n"
-           "  ~/.config/Orbanite/Tavorix.ini; saved when the program ends\n";
+    const std::string file = kSettingsFile;
+    return "  $XDG_CONFIG_HOME/" + file + ", by default\n  ~/.config/" + file +
+           "; saved when the program ends\n";
 #endif
 }
 
@@ -86,7 +89,7 @@ std::string UsageText() {
            "  S            keep the window above all others (Stay on top)\n"
            "  Ctrl+C       copy the zoomed view to the clipboard\n"
            "  Ctrl+U       copy the unmagnified screen area around the pointer\n"
-           "  ?, H, F1     the About dialog, with the help text\n"
+           "  H, F1        the About dialog, with the help text\n"
            "  Esc          quit\n"
            "A click on the colour switches between RGB: r,g,b and #RRGGBB.\n"
            "\n"

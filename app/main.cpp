@@ -8,12 +8,16 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "mag/mag.h"
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/choice/screen_choice.h"
+#include "platform/screen/early_exit.h"
+#include "platform/window_system.h"
+#include "settings/screen_cast_token.h"
 #include "settings/settings_store.h"
 
 int main(int argc, char** argv) {
@@ -40,7 +44,14 @@ int main(int argc, char** argv) {
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
-    auto screen = vistrel::CreateScreenServices();
+    // The portal's restore token lives with the settings.
+    vistrel::ScreenOptions screenOptions;
+    screenOptions.restoreToken = vistrel::LoadScreenCastToken();
+    screenOptions.restoreTokenChanged = [](const std::string& token) {
+        vistrel::SaveScreenCastToken(token);
+    };
+    auto screen = vistrel::CreateScreenServices(screenOptions);
+    if (!screen) return 1;  // said on standard error
     auto store = vistrel::CreateSettingsStore();
     auto clipboard = vistrel::CreateClipboardService();
     auto stacking = vistrel::CreateWindowStacking();

@@ -14,9 +14,10 @@
 
 #include "mag/magnifier_window.h"
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 #include "platform/window_stacking.h"
 #include "settings/settings_store.h"
+#include "tests/support/settings_path.h"
 
 // After Qt: Xlib's macros (Bool, Status) would break Qt's headers.
 #include <X11/Xlib.h>
@@ -209,8 +210,7 @@ int main(int argc, char** argv) {
     // Settings of its own: the window away from the area read, at its default size.
     const std::filesystem::path config = std::filesystem::temp_directory_path() /
                                          ("capture_cycle_bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(config / "Orbanite");
-    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=1200\nTop=500\n";
+    vistrel::testing::WriteSettingsIn(config, "[General]\nLeft=1200\nTop=500\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     QApplication app(argc, argv);
     Display* x = XOpenDisplay(nullptr);

@@ -17,7 +17,7 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/capture_pass.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     bool there = false;
     for (auto _ : state) {
         if (captureOnly) {
-            screen->Capture(g.SourceRect, source);
+            screen->Capture(g.sourceRect, source);
             benchmark::DoNotOptimize(source.ScanLine(0));
         } else {
             there = !there;

@@ -35,6 +35,8 @@ tools=$(realpath "${tools:-$(dirname "$b")}")
 default_window=$'Left=700\nTop=500\n'
 large_window=$'Left=10\nTop=10\nWidth=1200\nHeight=700\nMagnification=4\nInterpolate=1\n'
 
+source "$here/cpu_measure.sh"
+
 # The time all threads ran (ns) and their voluntary context switches.
 counters() {
     local pid=$1 ns=0 switches=0 t v
@@ -45,40 +47,26 @@ counters() {
     done
     echo "$ns $switches"
 }
+# figures NS SWITCHES NS SWITCHES: "CPU% WAKEUPS/S".
+figures() {
+    awk -v ns="$(($3 - $1))" -v sw="$(($4 - $2))" -v s="$seconds" \
+        'BEGIN { printf "%.3f %.2f", 100 * ns / 1e9 / s, sw / s }'
+}
 
-# Moves the pointer to (x, y) on this backend.
-point_at() {
-    if [[ $inside == x11 ]]; then
-        "$here/move_pointer.py" "$1" "$2"
-    else
+# On the portal, the pointer is mutter's, moved through the tests' portal.
+if [[ $inside == portal ]]; then
+    own_runtime_dir=no
+    point_at() {
         dbus-send --session --print-reply=literal --dest=org.freedesktop.portal.Desktop \
             /org/vistrel/TestPortal org.vistrel.TestPortal.MovePointer \
             "double:$1" "double:$2" >/dev/null 2>&1
-    fi
-}
-
-# measure PROGRAM SETTINGS POINTER: one run, prints "CPU% WAKEUPS/S".
-measure() {
-    local program=$1 settings=$2 pointer=$3 cx=$4 cy=$5
-    local config
-    config=$(mktemp -d)
-    mkdir -p "$config/Orbanite"
-    printf '[General]\n%s' "$settings" >"$config/Orbanite/Tavorix.ini"
-    point_at "$cx" "$cy"
-    local env=(XDG_CONFIG_HOME="$config")
-    [[ $inside == x11 ]] && env+=(VISTREL_SCREEN=x11 XDG_RUNTIME_DIR="$config")
-    env "${env[@]}" "$program" 2>/dev/null &
-    local pid=$! mover=
-    if [[ $inside == portal ]]; then
-        # The pointer can be placed once the program has its screen cast.
-        for _ in $(seq 100); do point_at "$cx" "$cy" && break; sleep 0.1; done
-    fi
-    sleep 3
-    if [[ $pointer == moving ]]; then
-        if [[ $inside == x11 ]]; then
-            "$here/move_pointer.py" --circle "$cx" "$cy" &
-        else
-            /usr/bin/python3 - "$cx" "$cy" <<'EOF' &
+    }
+    # The pointer can be placed once the program has its screen cast.
+    program_started() {
+        for _ in $(seq 100); do point_at "$1" "$2" && break; sleep 0.1; done
+    }
+    move_around() {
+        exec /usr/bin/python3 - "$1" "$2" <<'EOF'
 import sys, time, dbus
 cx, cy = int(sys.argv[1]), int(sys.argv[2])
 control = dbus.Interface(
@@ -90,21 +78,14 @@ while True:
     i += 1
     time.sleep(0.02)
 EOF
-        fi
-        mover=$!
-        sleep 1
-    fi
-    local before after
-    read -r -a before <<<"$(counters "$pid")"
-    sleep "$seconds"
-    read -r -a after <<<"$(counters "$pid")"
-    [[ -n $mover ]] && kill "$mover" 2>/dev/null
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    [[ -n $mover ]] && { wait "$mover" 2>/dev/null || true; }
-    rm -rf "$config"
-    awk -v ns="$((after[0] - before[0]))" -v sw="$((after[1] - before[1]))" -v s="$seconds" \
-        'BEGIN { printf "%.3f %.2f", 100 * ns / 1e9 / s, sw / s }'
+    }
+fi
+
+# measure PROGRAM SETTINGS POINTER X Y: one run, prints "CPU% WAKEUPS/S".
+measure() {
+    local env=()
+    [[ $inside == x11 ]] && env=(VISTREL_SCREEN=x11)
+    run_once "$@" "${env[@]}"
 }
 
 if [[ -n $inside ]]; then

@@ -13,7 +13,7 @@ Bitmap::Bitmap(int width, int height, PixelFormat format, RowOrder order, int ex
 }
 
 std::size_t Bitmap::RowBytes(PixelFormat format, int width) const {
-    const std::size_t bpp = format == PixelFormat::pf24bit ? 3 : 4;
+    const std::size_t bpp = format == PixelFormat::Bgr24 ? 3 : 4;
     const std::size_t used = bpp * static_cast<std::size_t>(width);
     return ((used + 3) & ~std::size_t{3}) + static_cast<std::size_t>(extraRowBytes_);
 }

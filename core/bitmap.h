@@ -12,8 +12,8 @@
 namespace vistrel {
 
 enum class PixelFormat {
-    pf24bit,  // blue, green, red
-    pf32bit,  // blue, green, red, unused
+    Bgr24,  // blue, green, red
+    Bgr32,  // blue, green, red, unused
 };
 
 enum class RowOrder { TopDown, BottomUp };
@@ -21,7 +21,7 @@ enum class RowOrder { TopDown, BottomUp };
 class Bitmap {
   public:
     Bitmap() = default;
-    Bitmap(int width, int height, PixelFormat format = PixelFormat::pf24bit,
+    Bitmap(int width, int height, PixelFormat format = PixelFormat::Bgr24,
            RowOrder order = RowOrder::TopDown, int extraRowBytes = 0);
 
     int Width() const { return width_; }
@@ -34,7 +34,7 @@ class Bitmap {
     PixelFormat GetPixelFormat() const { return format_; }
     // Converts the pixels in place to the new layout, keeping the size.
     void SetPixelFormat(PixelFormat format);
-    int BytesPerPixel() const { return format_ == PixelFormat::pf24bit ? 3 : 4; }
+    int BytesPerPixel() const { return format_ == PixelFormat::Bgr24 ? 3 : 4; }
 
     // Makes every pixel black; bytes beyond a row's pixels stay as they are.
     void Clear();
@@ -55,7 +55,7 @@ class Bitmap {
 
     int width_ = 0;
     int height_ = 0;
-    PixelFormat format_ = PixelFormat::pf24bit;
+    PixelFormat format_ = PixelFormat::Bgr24;
     RowOrder order_ = RowOrder::TopDown;
     int extraRowBytes_ = 0;
     std::size_t rowBytes_ = 0;

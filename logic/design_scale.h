@@ -46,6 +46,9 @@ struct OuterSize {
 OuterSize DesignedOuterSize(int ppi);
 int MinimumOuterSize(int ppi);
 
-ResizeLayout LayoutForOuterSize(int outerWidth, int outerHeight, const ResizeOffsets& offsets);
+// Where the controls that follow the outer size go; the offsets default to the
+// designed ones, which each step adds in pixels as they stand.
+ResizeLayout LayoutForOuterSize(int outerWidth, int outerHeight,
+                                const ResizeOffsets& offsets = ResizeOffsets{});
 
 }  // namespace vistrel

@@ -12,8 +12,6 @@ struct MagnifierState {
     bool interpolate = false;  // smooth the view with the Lanczos-3 rescale
     bool showCursor = false;   // draw the pointer marker into the view
     bool hexColour = false;    // colour read-out as #RRGGBB instead of RGB: r,g,b
-    // A pass ran and the gate timer has not ticked since: the next pass waits.
-    bool captureGateClosed = false;
 };
 
 }  // namespace vistrel

@@ -8,8 +8,8 @@
 namespace vistrel {
 
 struct PassGeometry {
-    Rect SourceRect;  // screen area read, 2 (W div M) by 2 (H div M) pixels
-    Point MarkerPos;  // the marker's tip, in view pixels
+    Rect sourceRect;  // screen area read, 2 (W div M) by 2 (H div M) pixels
+    Point markerPos;  // the marker's tip, in view pixels
 };
 
 // The source is centred on the pointer and pushed back inside `display` (left and

@@ -83,6 +83,6 @@ struct ResizeLayout {
     int positionReadoutLeft;
     bool operator==(const ResizeLayout&) const = default;
 };
-ResizeLayout LayoutForOuterSize(int outerWidth, int outerHeight);
+// LayoutForOuterSize (logic/design_scale.h) places them.
 
 }  // namespace vistrel

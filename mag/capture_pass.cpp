@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/release_memory.h"
+#include "core/release_memory.h"
 
 namespace vistrel {
 namespace {
@@ -99,18 +99,18 @@ CapturePass::Result CapturePass::RunOrThrow(Point pointer, int width, int height
     // the same picture and read the same colour: it is skipped.
     const Inputs inputs{pointer,           width,           height, state.zoomCode,
                         state.interpolate, state.showCursor};
-    if (lastDrawn_ == inputs && screen_.Unchanged(g.SourceRect))
+    if (lastDrawn_ == inputs && screen_.Unchanged(g.sourceRect))
         return {RenderResult::Drawn, lastColour_, {}};
     lastDrawn_.reset();
     Result r{CaptureSource(screen_, g, source_), 0, {}};
     // The read-out, before anything is zoomed.
-    r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.SourceRect, pointer)
+    r.colour = r.outcome == RenderResult::Drawn ? ColourAt(screen_, source_, g.sourceRect, pointer)
                                                 : screen_.PixelColour(pointer);
     SizeView(width, height);
     if (r.outcome != RenderResult::Drawn) return r;
-    r.changed = Zoom(width, height, state, g.MarkerPos);
+    r.changed = Zoom(width, height, state, g.markerPos);
     // Only a colour read from the pass's own picture is as fresh as the picture.
-    if (g.SourceRect.Contains(pointer)) lastDrawn_ = inputs, lastColour_ = r.colour;
+    if (g.sourceRect.Contains(pointer)) lastDrawn_ = inputs, lastColour_ = r.colour;
     return r;
 }
 
@@ -135,7 +135,7 @@ void CapturePass::FillView(std::uint32_t colour) {
     zoomed_.reset();
     const std::uint8_t bgr[3] = {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8),
                                  std::uint8_t(colour)};
-    view_.SetPixelFormat(PixelFormat::pf24bit);
+    view_.SetPixelFormat(PixelFormat::Bgr24);
     for (int y = 0; y < view_.Height(); ++y) {
         std::uint8_t* row = view_.ScanLine(y);
         for (int x = 0; x < view_.Width(); ++x) std::memcpy(row + 3 * x, bgr, 3);
@@ -143,7 +143,7 @@ void CapturePass::FillView(std::uint32_t colour) {
 }
 
 Bitmap CapturePass::Unmagnified(Point pointer, int width, int height, int zoomCode) {
-    const Rect area = Geometry(pointer, width, height, zoomCode).SourceRect;
+    const Rect area = Geometry(pointer, width, height, zoomCode).sourceRect;
     Bitmap copy;
     if (!screen_.Capture(area, copy)) copy.SetSize(area.Width(), area.Height());
     return copy;

@@ -9,7 +9,7 @@
 #include "core/bitmap.h"
 #include "logic/magnifier_state.h"
 #include "mag/view_renderer.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 
 namespace vistrel {
 

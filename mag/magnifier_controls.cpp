@@ -4,8 +4,8 @@
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 
+#include "design/design_font.h"
 #include "logic/design_scale.h"
-#include "platform/design_font.h"
 
 namespace vistrel {
 namespace {
@@ -29,14 +29,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
     // Opaque, so a read-out label that the layout slides beneath it stays hidden.
     box->setAutoFillBackground(true);
     return box;
-}
-
-QTimer* MakeTimer(QObject* parent, const char* name) {
-    auto* timer = new QTimer(parent);
-    timer->setObjectName(QLatin1String(name));
-    timer->setInterval(1000);  // a timer's default until the window sets its own
-    timer->start();
-    return timer;
 }
 
 QString Text(std::string_view s) {
@@ -143,8 +135,6 @@ void MagnifierControls::Build(QWidget* form, const Bitmap& view) {
     for (QRadioButton* button : zoomButtons) button->setStyle(style);
     zoomGroup->setStyle(style);  // its frame drawn as designed, crossing no button
     PlaceControls(form, kDesignPpi);
-    captureGateTimer = MakeTimer(form, "captureGateTimer");
-    captureTimer = MakeTimer(form, "captureTimer");
 }
 
 void MagnifierControls::PlaceControls(QWidget* form, int ppi) {

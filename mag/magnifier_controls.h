@@ -55,10 +55,10 @@ class ClickableLabel : public ReadoutLabel {
 
 struct MagnifierControls {
     // Builds every control into `form` (their parent), with the view showing
-    // `view`, in the tab order of the form; the timers at 1000 ms and running.
+    // `view`, in the tab order of the form.
     void Build(QWidget* form, const Bitmap& view);
     // Gives the form's font and every control's place as designed, scaled to
-    // `ppi` (the rounding of each number on its own); the timers are not touched.
+    // `ppi` (the rounding of each number on its own).
     void PlaceControls(QWidget* form, int ppi);
     // The zoom button of a magnification code (nullptr for a code without one).
     QRadioButton* ZoomButtonFor(int code) const;
@@ -75,8 +75,6 @@ struct MagnifierControls {
     QFrame* colourSwatch = nullptr;
     ClickableLabel* colourReadout = nullptr;
     ReadoutLabel* positionReadout = nullptr;
-    QTimer* captureGateTimer = nullptr;
-    QTimer* captureTimer = nullptr;
     DesignStyle* style = nullptr;  // the check boxes' and radio buttons'
 };
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShowEvent>
@@ -11,19 +12,17 @@
 #include <exception>
 
 #include "about/about_dialog.h"
+#include "design/design_font.h"
 #include "logic/design_scale.h"
 #include "logic/readout.h"
 #include "logic/window_layout.h"
 #include "mag/screen_reader_texts.h"
 #include "mag/zoom_row_focus.h"
-#include "platform/design_font.h"
 #include "platform/device_pixels.h"
 #include "settings/window_placement.h"
 
 namespace vistrel {
 namespace {
-
-constexpr int kPassMs = 35;
 
 QColor AsQColor(std::uint32_t colour) {  // red in the low byte
     return QColor(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
@@ -53,7 +52,12 @@ void MagnifierWindow::Wire(Sender* sender, Signal signal, void (MagnifierWindow:
 }
 
 MagnifierWindow::MagnifierWindow(WindowServices services, QWidget* parent)
-    : QWidget(parent), services_(services), pass_(services.screen), bounds_(*this) {
+    : QWidget(parent),
+      services_(services),
+      pass_(services.screen),
+      bounds_(*this),
+      timers_(this),
+      scheduler_(timers_, [this] { RunPass(); }) {
     setObjectName(QStringLiteral("MagnifierWindow"));
     setWindowTitle(QStringLiteral("Vistrel"));
     // A system menu and a minimise box, no maximise box.
@@ -83,24 +87,20 @@ MagnifierWindow::MagnifierWindow(WindowServices services, QWidget* parent)
 }
 
 MagnifierWindow::~MagnifierWindow() {
-    if (followsChanges_) services_.screen.SetChangeReceiver(nullptr);
+    if (scheduler_.FollowsChanges()) services_.screen.SetChangeReceiver(nullptr);
     if (!destroyed_) Guarded([this] { SaveAtExit(); });
 }
 
 void MagnifierWindow::SetUpCaptureCycle() {
-    followsChanges_ =
-        services_.screen.SetChangeReceiver([this] { Guarded([this] { FollowChange(); }); });
-    if (!followsChanges_) return;
-    // Passes when the screen says; the gate timer runs once after each.
-    controls_.captureTimer->stop();
-    controls_.captureGateTimer->stop();
-    controls_.captureGateTimer->setSingleShot(true);
-    controls_.captureGateTimer->setInterval(kPassMs);
+    if (services_.screen.SetChangeReceiver([this] { Guarded([this] { FollowChange(); }); }))
+        scheduler_.FollowChanges([this] { return services_.screen.WaitForChange(); });
+    else
+        scheduler_.Poll();
 }
 
 void MagnifierWindow::ConnectHandlers() {
-    Wire(controls_.captureGateTimer, &QTimer::timeout, &MagnifierWindow::ReopenCaptureGate);
-    Wire(controls_.captureTimer, &QTimer::timeout, &MagnifierWindow::CaptureIfDue);
+    Wire(timers_.captureGateTimer, &QTimer::timeout, &MagnifierWindow::ReopenCaptureGate);
+    Wire(timers_.captureTimer, &QTimer::timeout, &MagnifierWindow::CaptureIfDue);
     // Check boxes report every change of state, from a click, a key or code.
     Wire(controls_.stayOnTopBox, &QCheckBox::toggled, &MagnifierWindow::ApplyStayOnTop);
     Wire(controls_.interpolateBox, &QCheckBox::toggled, &MagnifierWindow::ApplyInterpolate);
@@ -122,7 +122,6 @@ void MagnifierWindow::ConnectHandlers() {
 }
 
 void MagnifierWindow::SetUpFromSettings() {
-    controls_.captureTimer->setInterval(kPassMs);
     LoadSettings();
     controls_.colourReadout->clear();
     controls_.positionReadout->clear();
@@ -136,7 +135,7 @@ void MagnifierWindow::SetUpFromSettings() {
 
 void MagnifierWindow::ApplyOnShow() {
     if (state_.stayOnTop) ApplyStayOnTop();
-    CaptureIfDue();
+    scheduler_.Shown(isMinimized());
 }
 
 void MagnifierWindow::SaveAtExit() {
@@ -227,46 +226,26 @@ void MagnifierWindow::LayOut() {
 }
 
 void MagnifierWindow::ReopenCaptureGate() {
-    state_.captureGateClosed = false;
-    // A change that came while the gate was closed is shown now; with none, the
-    // window rests until the screen reports one.
-    if (followsChanges_ && (passWanted_ || !services_.screen.WaitForChange())) CaptureIfDue();
+    scheduler_.GateDue();
 }
 
 void MagnifierWindow::FollowChange() {
-    if (!state_.captureGateClosed) CaptureIfDue();  // else the gate's reopening takes it
+    scheduler_.ScreenChanged();
 }
 
 void MagnifierWindow::WantPass() {
-    if (!followsChanges_) return;  // the capture timer's next tick shows it
-    passWanted_ = true;
-    if (!state_.captureGateClosed && isVisible()) CaptureIfDue();
+    scheduler_.WantPass();
 }
 
 void MagnifierWindow::CaptureIfDue() {
-    if (isMinimized()) return;
+    scheduler_.PassIfDue();
+}
+
+void MagnifierWindow::RunPass() {
     const Point p = services_.screen.CursorPos();
-    if (state_.captureGateClosed) return;
-    if (followsChanges_) {
-        // What the screen reported up to the pointer's reading, this pass shows.
-        // The gate reopens a period after the pass began, as the capture timer
-        // would tick.
-        services_.screen.ForgetChanges();
-        passWanted_ = false;
-        state_.captureGateClosed = true;
-        controls_.captureGateTimer->start();
-        CaptureAround(p.x, p.y);
-        return;
-    }
+    // What the screen reported up to the pointer's reading, this pass shows.
+    if (scheduler_.FollowsChanges()) services_.screen.ForgetChanges();
     CaptureAround(p.x, p.y);
-    // Assigning the interval a running timer already has would restart it.
-    if (controls_.captureGateTimer->interval() != kPassMs) {
-        // Both timers start at one instant, so with equal intervals they fall due
-        // together and the program wakes once a period, not twice.
-        controls_.captureTimer->start();
-        controls_.captureGateTimer->start(kPassMs);
-    }
-    state_.captureGateClosed = true;
 }
 
 void MagnifierWindow::CaptureAround(int x, int y) {
@@ -406,6 +385,11 @@ void MagnifierWindow::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) Guarded([this] { ApplyOnShow(); });
 }
 
+void MagnifierWindow::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    if (!e->spontaneous()) scheduler_.Hidden();  // a minimised window stays shown
+}
+
 void MagnifierWindow::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     FollowResize();
@@ -418,8 +402,8 @@ void MagnifierWindow::moveEvent(QMoveEvent* e) {
 
 void MagnifierWindow::changeEvent(QEvent* e) {
     QWidget::changeEvent(e);
-    // Back from being minimised, when no pass ran: the view catches up.
-    if (e->type() == QEvent::WindowStateChange && !isMinimized()) Guarded([this] { WantPass(); });
+    if (e->type() == QEvent::WindowStateChange)
+        Guarded([this] { scheduler_.MinimisedChanged(isMinimized()); });
 }
 
 void MagnifierWindow::closeEvent(QCloseEvent* e) {

@@ -1,19 +1,21 @@
-// The magnifier's main window: its lifecycle, its two timers and the commands of
-// its controls and keys, each handing the work to the objects that do it (the
-// controls, the capture pass, the key router, the outer bounds, the settings).
+// The magnifier's main window: its lifecycle and the commands of its controls
+// and keys, each handing the work to the objects that do it (the controls, the
+// capture scheduler and pass, the key router, the outer bounds, the settings).
 #pragma once
 
 #include <QWidget>
 
 #include <memory>
 
+#include "logic/capture_scheduler.h"
 #include "logic/magnifier_state.h"
 #include "mag/capture_pass.h"
+#include "mag/capture_timers.h"
 #include "mag/key_router.h"
 #include "mag/magnifier_controls.h"
 #include "mag/outer_bounds.h"
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 #include "platform/window_stacking.h"
 #include "settings/settings_store.h"
 #include "settings/stored_window.h"
@@ -55,13 +57,8 @@ class MagnifierWindow : public QWidget {
     void LoadSettings();
     void SaveSettings();
 
-    // The capture cycle. A pass closes the gate, and the gate timer's next tick
-    // opens it again: at most one pass a period (35 ms), and never two without
-    // the event loop running in between. Over a screen that reports its changes
-    // (X11, the portal) a pass runs when one comes, at once or when the gate
-    // reopens; with none, the window rests and no timer runs. Other screens are
-    // read every period: the capture timer ticks every 35 ms and runs a pass
-    // unless the gate is closed.
+    // The capture cycle, as the scheduler (logic/capture_scheduler.h) decides
+    // it: the gate timer's tick, and the capture timer's.
     void ReopenCaptureGate();
     void CaptureIfDue();
     // The screen reported a change.
@@ -70,7 +67,9 @@ class MagnifierWindow : public QWidget {
     // size): a pass runs as soon as the gate lets it.
     void WantPass();
     // The capture cycle follows the screen's reports.
-    bool FollowsChanges() const { return followsChanges_; }
+    bool FollowsChanges() const { return scheduler_.FollowsChanges(); }
+    const CaptureScheduler& Scheduler() const { return scheduler_; }
+    const CaptureTimers& Timers() const { return timers_; }
     // One pass around the pointer at (x, y): the view, the marker, the read-outs.
     void CaptureAround(int x, int y);
 
@@ -95,12 +94,16 @@ class MagnifierWindow : public QWidget {
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
   private:
     void ConnectHandlers();
     void SetUpCaptureCycle();
+    // The pass the scheduler found due: the pointer read, the screen's reports
+    // up to it forgotten, and a pass around it.
+    void RunPass();
     // Lays the controls out again for the monitor the window is on now.
     void Rescale();
     void FollowScreen();
@@ -122,9 +125,9 @@ class MagnifierWindow : public QWidget {
     CapturePass pass_;
     OuterBounds bounds_;
     MagnifierControls controls_;
+    CaptureTimers timers_;
+    CaptureScheduler scheduler_;  // when passes run
     bool destroyed_ = false;
-    bool followsChanges_ = false;  // the screen reports its changes
-    bool passWanted_ = false;      // by the window, since the last pass
     int ppi_ = 0;
     QMetaObject::Connection screenDpi_;  // the current monitor's pixels per inch changing
 };

@@ -12,15 +12,15 @@
 namespace vistrel {
 
 RenderResult CaptureSource(ScreenServices& screen, const PassGeometry& g, Bitmap& source) {
-    if (g.SourceRect.Empty()) return RenderResult::EmptySource;
-    if (!screen.Capture(g.SourceRect, source)) return RenderResult::CaptureFailed;
+    if (g.sourceRect.Empty()) return RenderResult::EmptySource;
+    if (!screen.Capture(g.sourceRect, source)) return RenderResult::CaptureFailed;
     return RenderResult::Drawn;
 }
 
 void ZoomInto(Bitmap& source, Bitmap& view, bool interpolate, bool marker, Point tip) {
     if (interpolate) {
-        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
-        FilteredRescale(source, view, lanczos.Kernel, lanczos.Support);
+        const FilterEntry& lanczos = FilterFor(Filter::Lanczos3);
+        FilteredRescale(source, view, lanczos.kernel, lanczos.support);
     } else {
         StretchNearest(source, view);
     }

@@ -4,7 +4,7 @@
 
 #include "core/bitmap.h"
 #include "logic/pass_geometry.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 
 namespace vistrel {
 

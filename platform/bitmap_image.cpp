@@ -32,14 +32,13 @@ void RowToRgb32(const std::uint8_t* in, int bytesPerPixel, int width, std::uint3
 
 QImage BitmapAsImage(Bitmap& bitmap) {
     if (bitmap.Width() < 1 || bitmap.Height() < 1) return {};
-    bitmap.SetPixelFormat(PixelFormat::pf24bit);
+    bitmap.SetPixelFormat(PixelFormat::Bgr24);
     return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(),
                   static_cast<qsizetype>(bitmap.Stride()), QImage::Format_BGR888);
 }
 
 const QImage BitmapAsImage(const Bitmap& bitmap) {
-    if (bitmap.Width() < 1 || bitmap.Height() < 1 ||
-        bitmap.GetPixelFormat() != PixelFormat::pf24bit)
+    if (bitmap.Width() < 1 || bitmap.Height() < 1 || bitmap.GetPixelFormat() != PixelFormat::Bgr24)
         return {};
     return QImage(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(),
                   static_cast<qsizetype>(bitmap.Stride()), QImage::Format_BGR888);

@@ -240,7 +240,7 @@ float MitchellKernel(float x) {
     return 0.0f;
 }
 
-const std::array<FilterEntry, kFilterCount> FilterTable = {{
+const std::array<FilterEntry, kFilterCount> kFilterTable = {{
     {"Box", BoxKernel, 0.5f},
     {"Triangle", TriangleKernel, 1.0f},
     {"Hermite", HermiteKernel, 1.0f},

@@ -7,15 +7,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace vistrel {
 
 using FilterKernel = float (*)(float x);
 
 struct FilterEntry {
-    const char* Name;
-    FilterKernel Kernel;
-    float Support;  // half-width outside which the kernel is zero
+    const char* name;
+    FilterKernel kernel;
+    float support;  // half-width outside which the kernel is zero
 };
 
 float BoxKernel(float x);
@@ -41,10 +42,15 @@ float NormalizedSinc(float x);
 // exactly its values, faster (it falls back to it near rounding boundaries).
 float NormalizedSincExtended(float x);
 
-inline constexpr int kFilterCount = 7;
-extern const std::array<FilterEntry, kFilterCount> FilterTable;
+// The filters, in the order of the table's rows (the rescale tool's --filter
+// takes a row's number). The magnifier's interpolated view uses Lanczos3.
+enum class Filter { Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell };
 
-// Row of FilterTable used by the magnifier's interpolated view.
-inline constexpr int kLanczos3Row = 5;
+inline constexpr int kFilterCount = 7;
+extern const std::array<FilterEntry, kFilterCount> kFilterTable;
+
+inline const FilterEntry& FilterFor(Filter filter) {
+    return kFilterTable[static_cast<std::size_t>(filter)];
+}
 
 }  // namespace vistrel

@@ -43,10 +43,10 @@ const char* FastRescaleName() {
     return kernels ? kernels->name : nullptr;
 }
 
-void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, float Support,
+void FilteredRescale(Bitmap& source, Bitmap& destination, FilterKernel kernel, float support,
                      RescalePath path) {
-    const int dw = Destination.Width(), dh = Destination.Height();
-    const int sw = Source.Width(), sh = Source.Height();
+    const int dw = destination.Width(), dh = destination.Height();
+    const int sw = source.Width(), sh = source.Height();
     if (sw < 1 || sh < 1) throw RescaleError("Source bitmap too small");
     if (dw < 1 || dh < 1) return;  // nothing to write
 
@@ -60,23 +60,23 @@ void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, f
 
     const float fx = ScaleFactor(sw, dw);
     const float fy = ScaleFactor(sh, dh);
-    Source.SetPixelFormat(PixelFormat::pf24bit);
-    Destination.SetPixelFormat(PixelFormat::pf24bit);
+    source.SetPixelFormat(PixelFormat::Bgr24);
+    destination.SetPixelFormat(PixelFormat::Bgr24);
 
     if (kernels) {
-        const auto horizontal = CachedTapLists(dw, sw, fx, Kernel, Support);
-        const auto vertical = CachedTapLists(dh, sh, fy, Kernel, Support);
-        detail::FastPasses(Source, Destination, *horizontal, *vertical, *kernels);
+        const auto horizontal = CachedTapLists(dw, sw, fx, kernel, support);
+        const auto vertical = CachedTapLists(dh, sh, fy, kernel, support);
+        detail::FastPasses(source, destination, *horizontal, *vertical, *kernels);
         return;
     }
 
     Bitmap work(dw, sh);
     {
-        const auto horizontal = CachedTapLists(dw, sw, fx, Kernel, Support);
-        ReferenceHorizontal(Source, work, *horizontal);
+        const auto horizontal = CachedTapLists(dw, sw, fx, kernel, support);
+        ReferenceHorizontal(source, work, *horizontal);
     }
-    const auto vertical = CachedTapLists(dh, sh, fy, Kernel, Support);
-    ReferenceVertical(work, Destination, *vertical);
+    const auto vertical = CachedTapLists(dh, sh, fy, kernel, support);
+    ReferenceVertical(work, destination, *vertical);
 }
 
 }  // namespace vistrel

@@ -17,13 +17,13 @@ enum class RescalePath {
     Fast,       // the vector implementation; RescaleError if the processor lacks it
 };
 
-// Rescales Source to Destination's current size with the given kernel and its
-// support. Both images end up in the 24-bit layout.
+// Rescales `source` to `destination`'s current size with the given kernel and
+// its support. Both images end up in the 24-bit layout.
 // Throws RescaleError("Source bitmap too small") for a source without pixels
 // (nothing touched) and DivisionByZeroError for a destination one sample wide
 // (or high) with a wider (or higher) source (no destination pixel written).
 // A destination without pixels is left as it is.
-void FilteredRescale(Bitmap& Source, Bitmap& Destination, FilterKernel Kernel, float Support,
+void FilteredRescale(Bitmap& source, Bitmap& destination, FilterKernel kernel, float support,
                      RescalePath path = RescalePath::Automatic);
 
 // Name of the vector implementation this processor runs ("avx512", "avx2"), or

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/file_io.h"
+#include "settings/settings_place.h"
 
 namespace vistrel {
 namespace {
@@ -53,7 +54,7 @@ std::optional<IniText> ReadIniFile(const std::string& path, SettingsStore::Acces
 
 std::string SettingsFilePath() {
     return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/Orbanite/Tavorix.ini"))
+            QLatin1Char('/') + QLatin1String(kSettingsFile))
         .toStdString();
 }
 

@@ -41,7 +41,7 @@ int Usage() {
 int main(int argc, char** argv) {
     using namespace vistrel;
     if (argc < 5) return Usage();
-    int width = 0, height = 0, row = kLanczos3Row, repeat = 0;
+    int width = 0, height = 0, row = static_cast<int>(Filter::Lanczos3), repeat = 0;
     RescalePath path = RescalePath::Automatic;
     if (!ParseInt(argv[3], width) || !ParseInt(argv[4], height) || width < 1 || height < 1) {
         // An image without pixels could not be rescaled again: the rescale refuses
@@ -80,19 +80,19 @@ int main(int argc, char** argv) {
     try {
         Bitmap source = ReadPpm(argv[1]);
         Bitmap destination(width, height);
-        const FilterEntry& filter = FilterTable[row];
+        const FilterEntry& filter = kFilterTable[row];
         std::vector<double> ms;
         ms.reserve(static_cast<std::size_t>(std::max(1, repeat)));
         for (int n = 0; n < std::max(1, repeat); ++n) {
             const auto start = std::chrono::steady_clock::now();
-            FilteredRescale(source, destination, filter.Kernel, filter.Support, path);
+            FilteredRescale(source, destination, filter.kernel, filter.support, path);
             const auto stop = std::chrono::steady_clock::now();
             ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
         }
         WritePpm(argv[2], destination);
         if (repeat > 0) {
             std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
-            std::printf("%s %d runs, median %.4f ms\n", filter.Name, repeat, ms[ms.size() / 2]);
+            std::printf("%s %d runs, median %.4f ms\n", filter.name, repeat, ms[ms.size() / 2]);
         }
     } catch (const std::bad_alloc&) {
         // The source is in memory by now (ReadPpm reports its own sizes): what did

@@ -32,7 +32,7 @@ TEST(HelpText, ExactCharacters) {
     EXPECT_EQ(HelpTextForDisplay().split('\n').size(), 14);
 }
 
-TEST(AboutForm, Layout) {
+TEST(AboutDialog, Layout) {
     AboutDialog about(nullptr);
     EXPECT_EQ(about.windowTitle(), "About this program");
     EXPECT_EQ(about.size(), QSize(340, 283));
@@ -67,7 +67,7 @@ TEST(AboutForm, Layout) {
     EXPECT_EQ(about.font().pixelSize(), 13);
 }
 
-TEST(AboutForm, OkIsFocusedDefaultAndTheOnlyOtherFocusIsHelp) {
+TEST(AboutDialog, OkIsFocusedDefaultAndTheOnlyOtherFocusIsHelp) {
     AboutDialog about(nullptr);
     about.show();
     QApplication::processEvents();
@@ -78,7 +78,7 @@ TEST(AboutForm, OkIsFocusedDefaultAndTheOnlyOtherFocusIsHelp) {
     EXPECT_EQ(focusable, 2);
 }
 
-TEST(AboutForm, EscapeEnterAndOkCloseIt) {
+TEST(AboutDialog, EscapeEnterAndOkCloseIt) {
     for (int key : {int{Qt::Key_Escape}, int{Qt::Key_Return}, 0}) {
         AboutDialog about(nullptr);
         QTimer::singleShot(0, [&] {
@@ -94,7 +94,7 @@ TEST(AboutForm, EscapeEnterAndOkCloseIt) {
     }
 }
 
-TEST(AboutForm, HelpShowsTheTextInTheProgramsBox) {
+TEST(AboutDialog, HelpShowsTheTextInTheProgramsBox) {
     for (int how = 0; how < 3; ++how) {  // the button, H, Alt+H
         AboutDialog about(nullptr);
         about.show();

@@ -13,7 +13,7 @@ TEST(Bitmap, StrideAndRowOrder) {
     EXPECT_EQ(top.Stride(), 16);  // 15 bytes padded to a multiple of 4
     EXPECT_EQ(top.ScanLine(1) - top.ScanLine(0), top.Stride());
 
-    Bitmap bottom(5, 3, PixelFormat::pf24bit, RowOrder::BottomUp, 8);
+    Bitmap bottom(5, 3, PixelFormat::Bgr24, RowOrder::BottomUp, 8);
     EXPECT_EQ(bottom.Stride(), -24);
     EXPECT_EQ(bottom.ScanLine(2) - bottom.ScanLine(1), bottom.Stride());
     EXPECT_GT(bottom.ScanLine(0), bottom.ScanLine(2));
@@ -22,12 +22,12 @@ TEST(Bitmap, StrideAndRowOrder) {
 }
 
 TEST(Bitmap, PixelFormatConversionKeepsSizeAndColours) {
-    Bitmap image(3, 2, PixelFormat::pf32bit, RowOrder::BottomUp);
+    Bitmap image(3, 2, PixelFormat::Bgr32, RowOrder::BottomUp);
     for (int r = 0; r < 2; ++r)
         for (int x = 0; x < 3; ++x)
             for (int b = 0; b < 4; ++b) image.ScanLine(r)[4 * x + b] = 10 * r + x + 100 * (b == 3);
-    image.SetPixelFormat(PixelFormat::pf24bit);
-    EXPECT_EQ(image.GetPixelFormat(), PixelFormat::pf24bit);
+    image.SetPixelFormat(PixelFormat::Bgr24);
+    EXPECT_EQ(image.GetPixelFormat(), PixelFormat::Bgr24);
     EXPECT_EQ(image.Width(), 3);
     EXPECT_EQ(image.Height(), 2);
     EXPECT_EQ(image.Order(), RowOrder::BottomUp);

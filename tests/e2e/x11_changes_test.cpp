@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 #include "tests/support/x_session.h"
 
 namespace vistrel::e2e {

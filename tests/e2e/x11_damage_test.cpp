@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
 #include "tests/support/x_session.h"
 
 namespace vistrel::e2e {

@@ -21,7 +21,7 @@ int Take(const std::uint8_t*& data, std::size_t& size, int limit) {
 }
 
 Bitmap Fill(int w, int h, RowOrder order, const std::uint8_t* data, std::size_t size) {
-    Bitmap image(w, h, PixelFormat::pf24bit, order, static_cast<int>(size % 5));
+    Bitmap image(w, h, PixelFormat::Bgr24, order, static_cast<int>(size % 5));
     std::size_t at = 0;
     for (int r = 0; r < h; ++r)
         for (int x = 0; x < 3 * w; ++x, ++at)
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int dw = Take(data, size, 300), dh = Take(data, size, 300);
     const int row = Take(data, size, kFilterCount - 1);
     const RowOrder order = Take(data, size, 1) ? RowOrder::BottomUp : RowOrder::TopDown;
-    const FilterEntry& filter = FilterTable[row];
+    const FilterEntry& filter = kFilterTable[row];
 
     const bool tooSmall = sw < 1 || sh < 1;
     const bool empty = dw < 1 || dh < 1;
@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RescalePath paths[2] = {RescalePath::Reference, RescalePath::Automatic};
     for (int p = 0; p < 2; ++p) {
         Bitmap source = Fill(sw, sh, order, data, size);
-        results[p] = Bitmap(dw, dh, PixelFormat::pf24bit, order);
+        results[p] = Bitmap(dw, dh, PixelFormat::Bgr24, order);
         try {
-            FilteredRescale(source, results[p], filter.Kernel, filter.Support, paths[p]);
+            FilteredRescale(source, results[p], filter.kernel, filter.support, paths[p]);
             if (tooSmall || (divides && !empty)) std::abort();  // should have failed
         } catch (const DivisionByZeroError& e) {
             if (!divides || tooSmall || empty) std::abort();

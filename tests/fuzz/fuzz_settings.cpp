@@ -12,6 +12,7 @@
 
 #include "settings/settings_store.h"
 #include "settings/stored_values.h"
+#include "tests/support/settings_path.h"
 
 using namespace vistrel;
 
@@ -54,10 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir dir;
     static const bool ready = [] {
         qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-        return QDir().mkpath(dir.path() + "/Orbanite");
+        return QDir().mkpath(dir.path() + "/" + kSettingsFolder);
     }();
     if (!ready) std::abort();
-    const std::string path = (dir.path() + "/Orbanite/Tavorix.ini").toStdString();
+    const std::string path = testing::SettingsFileIn(dir.path().toStdString());
     const std::string original(reinterpret_cast<const char*>(data), size);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
 

@@ -106,10 +106,10 @@ TEST(DesignScale, ViewStaysAboveTheControlPanelAtEveryResolution) {
     for (int ppi : {96, 120, 144, 168, 192, 240, 288}) {
         for (int outerHeight : {150, 429, 700}) {
             const ResizeLayout l = LayoutForOuterSize(544, outerHeight, OffsetsForPpi(ppi));
-            const int panel2Top = outerHeight - ScaleToPpi(design::kControlPanel.height, ppi);
+            const int controlPanelTop = outerHeight - ScaleToPpi(design::kControlPanel.height, ppi);
             const int viewBottom = ScalePlace(design::kViewPanel, ppi).top +
                                    ScalePlace(design::kView, ppi).top + l.viewHeight;
-            EXPECT_LE(viewBottom, panel2Top) << ppi << " ppi, outer height " << outerHeight;
+            EXPECT_LE(viewBottom, controlPanelTop) << ppi << " ppi, outer height " << outerHeight;
         }
     }
 }

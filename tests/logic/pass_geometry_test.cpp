@@ -103,16 +103,16 @@ TEST(PassGeometry, Examples) {
     for (const Case& c : cases) {
         const Rect display = DisplayUnderPointer(c.pointer, c.displays);
         const PassGeometry g = ComputePassGeometry(c.pointer, c.w, c.h, c.code, display);
-        EXPECT_EQ(g.SourceRect, c.source) << c.what;
-        EXPECT_EQ(g.MarkerPos, c.marker) << c.what;
+        EXPECT_EQ(g.sourceRect, c.source) << c.what;
+        EXPECT_EQ(g.markerPos, c.marker) << c.what;
     }
 }
 
 TEST(PassGeometry, SourceIsTwiceTheHalfSizes) {
     for (int code : {2, 3, 4, 6, 8, 12, 18, 24, 30}) {
         const PassGeometry g = ComputePassGeometry({500, 400}, 507, 308, code, kPrimary);
-        EXPECT_EQ(g.SourceRect.Width(), 2 * (507 / code));
-        EXPECT_EQ(g.SourceRect.Height(), 2 * (308 / code));
+        EXPECT_EQ(g.sourceRect.Width(), 2 * (507 / code));
+        EXPECT_EQ(g.sourceRect.Height(), 2 * (308 / code));
     }
 }
 

@@ -35,7 +35,7 @@ TEST(StretchNearest, EachViewPixelCopiesOneSourcePixel) {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             for (int c = 0; c < 3; ++c) source.ScanLine(y)[3 * x + c] = 10 * y + x + 100 * c;
-    Bitmap view(7, 5, PixelFormat::pf24bit, RowOrder::BottomUp);
+    Bitmap view(7, 5, PixelFormat::Bgr24, RowOrder::BottomUp);
     StretchNearest(source, view);
     for (int j = 0; j < 5; ++j)
         for (int i = 0; i < 7; ++i)

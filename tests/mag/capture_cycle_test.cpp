@@ -32,7 +32,7 @@ class CaptureCycle : public ::testing::Test {
         return form;
     }
 
-    static QTimer* Gate(const MagnifierWindow& form) { return form.Controls().captureGateTimer; }
+    static QTimer* Gate(const MagnifierWindow& form) { return form.Timers().captureGateTimer; }
 
     // The gate timer's tick, without waiting for it.
     static void Tick(MagnifierWindow& form) {
@@ -56,7 +56,7 @@ class CaptureCycle : public ::testing::Test {
 
 TEST_F(CaptureCycle, RestsWithNoTimerRunningAndAChangePassesAtOnce) {
     auto form = MakeResting();
-    EXPECT_FALSE(form->Controls().captureTimer->isActive());
+    EXPECT_FALSE(form->Timers().captureTimer->isActive());
     EXPECT_FALSE(Gate(*form)->isActive());
     const int captures = screen_.captures;
     QElapsedTimer clock;
@@ -72,7 +72,7 @@ TEST_F(CaptureCycle, RestsWithNoTimerRunningAndAChangePassesAtOnce) {
     EXPECT_TRUE(Gate(*form)->isActive());
     EXPECT_TRUE(Gate(*form)->isSingleShot());
     EXPECT_EQ(Gate(*form)->interval(), 35);
-    EXPECT_FALSE(form->Controls().captureTimer->isActive());
+    EXPECT_FALSE(form->Timers().captureTimer->isActive());
     EXPECT_FALSE(screen_.waiting);
     // Nothing more came: after the gate's tick the window rests again.
     ASSERT_TRUE(RunUntil([&] { return !Gate(*form)->isActive(); }));
@@ -157,7 +157,7 @@ TEST_F(CaptureCycle, NoPassWhileMinimisedAndOneWhenRestored) {
     EXPECT_EQ(screen_.captures, captures);
     EXPECT_EQ(screen_.cursorReads, reads);
     EXPECT_FALSE(Gate(*form)->isActive());
-    EXPECT_FALSE(form->Controls().captureTimer->isActive());
+    EXPECT_FALSE(form->Timers().captureTimer->isActive());
     form->showNormal();
     QApplication::processEvents();
     EXPECT_EQ(screen_.captures, captures + 1);

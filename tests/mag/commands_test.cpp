@@ -120,7 +120,7 @@ TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
     screen_.cursor = {1500, 400};  // right of the only display: pushed back onto it
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
     const int w = form_->Controls().zoomView->width(), h = form_->Controls().zoomView->height();
-    const Rect expected = ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
+    const Rect expected = ComputePassGeometry({1500, 400}, w, h, 6, {0, 0, 1024, 768}).sourceRect;
     EXPECT_EQ(expected.right, 1024);
     ASSERT_EQ(clipboard_.image.Width(), expected.Width());
     ASSERT_EQ(clipboard_.image.Height(), expected.Height());

@@ -45,17 +45,17 @@ TEST_F(Form, ReadoutsAreEmptyUntilTheFirstPassWhichShowRuns) {
     EXPECT_EQ(form->Controls().positionReadout->text(), "300, 200");
     EXPECT_EQ(form->Controls().colourReadout->text(), "RGB: 44,200,1");  // 300 = 0x12C
     EXPECT_EQ(form->Controls().colourSwatch->palette().color(QPalette::Window), QColor(44, 200, 1));
-    EXPECT_EQ(form->Controls().captureGateTimer->interval(), 35);
-    EXPECT_TRUE(form->State().captureGateClosed);
+    EXPECT_EQ(form->Timers().captureGateTimer->interval(), 35);
+    EXPECT_TRUE(form->Scheduler().GateClosed());
 }
 
-TEST_F(Form, PassesNeedAReleaseTickBetweenThem) {
+TEST_F(Form, PassesNeedAGateTickBetweenThem) {
     auto form = Make();
     form->show();
     const int after = screen_.captures;
     form->CaptureIfDue();
     form->CaptureIfDue();
-    EXPECT_EQ(screen_.captures, after) << "no release tick yet";
+    EXPECT_EQ(screen_.captures, after) << "no gate tick yet";
     form->ReopenCaptureGate();
     form->CaptureIfDue();
     EXPECT_EQ(screen_.captures, after + 1);
@@ -64,16 +64,16 @@ TEST_F(Form, PassesNeedAReleaseTickBetweenThem) {
 }
 
 // The two timers wake the program once a period, together, and every period
-// still makes a pass: the release comes in the same wake-up, before or after.
+// still makes a pass: the gate tick comes in the same wake-up, before or after.
 TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     auto form = Make();
     QThread::msleep(12);  // shown a while after it was made, as after a slow start
     form->show();
-    QTimer* release = form->Controls().captureGateTimer;
-    QTimer* pass = form->Controls().captureTimer;
-    ASSERT_TRUE(release->isActive() && pass->isActive());
-    EXPECT_EQ(release->interval(), pass->interval());
-    EXPECT_LE(std::abs(release->remainingTime() - pass->remainingTime()), 1);
+    QTimer* gate = form->Timers().captureGateTimer;
+    QTimer* pass = form->Timers().captureTimer;
+    ASSERT_TRUE(gate->isActive() && pass->isActive());
+    EXPECT_EQ(gate->interval(), pass->interval());
+    EXPECT_LE(std::abs(gate->remainingTime() - pass->remainingTime()), 1);
 
     int ticks = 0;
     QObject::connect(pass, &QTimer::timeout, [&] {
@@ -95,7 +95,7 @@ TEST_F(Form, NoPassAndNoPointerReadWhileMinimised) {
     form->showMinimized();
     QApplication::processEvents();
     const int reads = screen_.cursorReads, captures = screen_.captures;
-    form->State().captureGateClosed = false;
+    ASSERT_FALSE(form->Scheduler().GateClosed());
     form->CaptureIfDue();
     EXPECT_EQ(screen_.cursorReads, reads);
     EXPECT_EQ(screen_.captures, captures);
@@ -108,7 +108,7 @@ TEST_F(Form, PlainViewMapsBlocksOfSourcePixels) {
     const Bitmap& view = form->ViewBitmap();
     ASSERT_EQ(view.Width(), form->Controls().zoomView->width());
     const int w = view.Width(), h = view.Height();
-    const Rect src = ComputePassGeometry({512, 384}, w, h, 6, {0, 0, 1024, 768}).SourceRect;
+    const Rect src = ComputePassGeometry({512, 384}, w, h, 6, {0, 0, 1024, 768}).sourceRect;
     for (int j = 0; j < h; j += 7)
         for (int i = 0; i < w; i += 5)
             ASSERT_EQ(Rgb(view, i, j),
@@ -192,9 +192,9 @@ TEST_F(Form, ResizeLayout) {
         EXPECT_EQ(form->Controls().aboutButton->x(), c.aboutButtonLeft);
         EXPECT_EQ(form->Controls().positionReadout->x(), c.positionReadoutLeft);
         // Its designed height, 60 at 120 ppi, is rescaled like every control's.
-        const int panel2 = std::map<int, int>{{96, 48}, {120, 60}, {144, 72}}.at(form->Ppi());
+        const int panelHeight = std::map<int, int>{{96, 48}, {120, 60}, {144, 72}}.at(form->Ppi());
         EXPECT_EQ(form->Controls().controlPanel->geometry(),
-                  QRect(0, form->height() - panel2, form->width(), panel2));
+                  QRect(0, form->height() - panelHeight, form->width(), panelHeight));
     }
     form->resize(100, 90);
     EXPECT_EQ(form->frameGeometry().size(), QSize(150, 150)) << "never below 150 x 150 outer";

@@ -29,11 +29,11 @@ std::uint32_t Raw(const QImage& image, int x, int y) {
 TEST(CopyIntoRgb32, EqualsQtsConversionInsideTheAreaAndLeavesTheRest) {
     std::mt19937 random(7);
     const QRect areas[] = {{0, 0, 100, 100}, {1, 1, 3, 2}, {2, 0, 5, 1}, {-4, -4, 6, 6}};
-    for (const PixelFormat format : {PixelFormat::pf24bit, PixelFormat::pf32bit})
+    for (const PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Bgr32})
         for (int w = 1; w <= 9; ++w)  // every way a row ends after groups of four
             for (const QRect& area : areas) {
                 SCOPED_TRACE(testing::Message()
-                             << "width " << w << ", 32-bit " << (format == PixelFormat::pf32bit)
+                             << "width " << w << ", 32-bit " << (format == PixelFormat::Bgr32)
                              << ", area " << area.x() << "," << area.y() << " " << area.width()
                              << "x" << area.height());
                 const Bitmap b = RandomBitmap(w, 3, format, random);
@@ -52,7 +52,7 @@ TEST(CopyIntoRgb32, EqualsQtsConversionInsideTheAreaAndLeavesTheRest) {
 
 TEST(CopyIntoRgb32, TakesTheBitmapsSizeAndFormat) {
     std::mt19937 random(8);
-    const Bitmap b = RandomBitmap(5, 4, PixelFormat::pf24bit, random);
+    const Bitmap b = RandomBitmap(5, 4, PixelFormat::Bgr24, random);
     QImage image(2, 2, QImage::Format_BGR888);
     CopyIntoRgb32(b, {0, 0, 5, 4}, image);
     EXPECT_EQ(image.size(), QSize(5, 4));
@@ -66,7 +66,7 @@ TEST(CopyIntoRgb32, TakesTheBitmapsSizeAndFormat) {
 // `to`, clipped to both pictures; every other pixel is left alone.
 TEST(CopyIntoRgb32At, PlacesTheAreaClippedToBothPictures) {
     std::mt19937 random(9);
-    const Bitmap b = RandomBitmap(7, 5, PixelFormat::pf24bit, random);
+    const Bitmap b = RandomBitmap(7, 5, PixelFormat::Bgr24, random);
     const QImage expected = QtConverted(b);
     struct Case {
         QRect area;

@@ -1,7 +1,7 @@
 // The pointer from cursor sessions, without a compositor: outputs' buffer pixels
 // to the layout and to the screen cast's streams, and which output's word counts
 // as the pointer enters, leaves and crosses between outputs.
-#include "platform/cursor_mapping.h"
+#include "platform/screen/portal/cursor_mapping.h"
 
 #include <gtest/gtest.h>
 

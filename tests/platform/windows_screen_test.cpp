@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen_services.h"
+#include "platform/screen/windows/windows_screen.h"
 
 namespace vistrel {
 namespace {
@@ -123,9 +123,9 @@ TEST_F(WindowsScreen, CapturesOneToOneAndBlackBeyondTheScreen) {
         {17, 3, 18, 4},   {-50, -50, -10, -10}, {100, 100, 100, 100}, {20, 30, 250, 230},
     };
     for (const Rect& area : areas) {
-        Bitmap image(3, 3, PixelFormat::pf32bit);
+        Bitmap image(3, 3, PixelFormat::Bgr32);
         ASSERT_TRUE(screen_->Capture(area, image)) << screen_->Problem();
-        EXPECT_EQ(image.GetPixelFormat(), PixelFormat::pf24bit);
+        EXPECT_EQ(image.GetPixelFormat(), PixelFormat::Bgr24);
         EXPECT_EQ(image.Width(), area.Width());
         EXPECT_EQ(image.Height(), area.Height());
         EXPECT_EQ(Mismatches(image, area, screen), 0) << "area " << area.left << "," << area.top

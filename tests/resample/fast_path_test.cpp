@@ -24,9 +24,9 @@ std::vector<const simd::Kernels*> KernelSetsOfThisProcessor() {
 Bitmap RunFast(Bitmap source, int dw, int dh, const FilterEntry& f, const simd::Kernels& k) {
     Bitmap destination(dw, dh);
     const TapLists h =
-        BuildTapLists(dw, source.Width(), ScaleFactor(source.Width(), dw), f.Kernel, f.Support);
+        BuildTapLists(dw, source.Width(), ScaleFactor(source.Width(), dw), f.kernel, f.support);
     const TapLists v =
-        BuildTapLists(dh, source.Height(), ScaleFactor(source.Height(), dh), f.Kernel, f.Support);
+        BuildTapLists(dh, source.Height(), ScaleFactor(source.Height(), dh), f.kernel, f.support);
     detail::FastPasses(source, destination, h, v, k);
     return destination;
 }
@@ -38,7 +38,7 @@ TEST(FastRescale, MatchesReferenceOnRandomCases) {
     std::uniform_int_distribution<int> sourceSize(1, 64), destinationSize(2, 200);
     int compared = 0;
     for (int n = 0; n < 420; ++n) {
-        const FilterEntry& filter = FilterTable[n % kFilterCount];
+        const FilterEntry& filter = kFilterTable[n % kFilterCount];
         const int sw = sourceSize(rng), sh = sourceSize(rng);
         int dw = destinationSize(rng), dh = destinationSize(rng);
         if (n % 3 == 0) dw = 1 + dw % sw, dh = 1 + dh % sh;  // reducing
@@ -47,11 +47,11 @@ TEST(FastRescale, MatchesReferenceOnRandomCases) {
         Bitmap source = testing::RandomImage(rng, sw, sh, order);
         Bitmap copy = source;
         Bitmap expected(dw, dh);
-        FilteredRescale(copy, expected, filter.Kernel, filter.Support, RescalePath::Reference);
+        FilteredRescale(copy, expected, filter.kernel, filter.support, RescalePath::Reference);
         for (const simd::Kernels* k : sets) {
             EXPECT_EQ(testing::Pixels(RunFast(source, dw, dh, filter, *k)),
                       testing::Pixels(expected))
-                << k->name << " " << filter.Name << " " << sw << "x" << sh << " -> " << dw << "x"
+                << k->name << " " << filter.name << " " << sw << "x" << sh << " -> " << dw << "x"
                 << dh;
             ++compared;
         }
@@ -70,7 +70,7 @@ TEST(FastRescale, MatchesReferenceOnRandomReductions) {
     std::uniform_real_distribution<double> ratio(0.125, 1.0);
     int compared = 0;
     for (int n = 0; n < 140; ++n) {
-        const FilterEntry& filter = FilterTable[n % kFilterCount];
+        const FilterEntry& filter = kFilterTable[n % kFilterCount];
         const int sw = width(rng), sh = height(rng);
         // Half the cases reduce one axis only, so enlargement meets reduction too.
         const bool both = n % 2 == 0;
@@ -80,11 +80,11 @@ TEST(FastRescale, MatchesReferenceOnRandomReductions) {
             testing::RandomImage(rng, sw, sh, n % 3 ? RowOrder::TopDown : RowOrder::BottomUp);
         Bitmap copy = source;
         Bitmap expected(dw, dh);
-        FilteredRescale(copy, expected, filter.Kernel, filter.Support, RescalePath::Reference);
+        FilteredRescale(copy, expected, filter.kernel, filter.support, RescalePath::Reference);
         for (const simd::Kernels* k : sets) {
             EXPECT_EQ(testing::Pixels(RunFast(source, dw, dh, filter, *k)),
                       testing::Pixels(expected))
-                << k->name << " " << filter.Name << " " << sw << "x" << sh << " -> " << dw << "x"
+                << k->name << " " << filter.name << " " << sw << "x" << sh << " -> " << dw << "x"
                 << dh;
             ++compared;
         }
@@ -119,7 +119,7 @@ TEST(FastRescale, ReductionsFilterEachSourceRowOnce) {
             counting.strips = StripCalls::Count;
             StripCalls::real = k;
             StripCalls::calls = StripCalls::rows = 0;
-            RunFast(testing::RandomImage(rng, c.sw, c.sh), c.dw, c.dh, FilterTable[kLanczos3Row],
+            RunFast(testing::RandomImage(rng, c.sw, c.sh), c.dw, c.dh, FilterFor(Filter::Lanczos3),
                     counting);
             EXPECT_EQ(StripCalls::rows, c.sh) << k->name << " " << c.sw << "x" << c.sh;
             EXPECT_EQ(StripCalls::calls, (c.sh + k->lanes - 1) / k->lanes)
@@ -142,7 +142,7 @@ TEST(FastRescale, MatchesReferenceAtMagnifierSizes) {
             Bitmap expected(w, h);
             FilteredRescale(copy, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
             for (const simd::Kernels* k : sets)
-                EXPECT_EQ(testing::Pixels(RunFast(source, w, h, FilterTable[kLanczos3Row], *k)),
+                EXPECT_EQ(testing::Pixels(RunFast(source, w, h, FilterFor(Filter::Lanczos3), *k)),
                           testing::Pixels(expected))
                     << k->name << " code " << m << " view " << w << "x" << h;
         }

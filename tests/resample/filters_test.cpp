@@ -35,11 +35,12 @@ TEST(FilterTable, RowsInOrder) {
         {"Mitchell", MitchellKernel, 2.0f},
     };
     for (int row = 0; row < kFilterCount; ++row) {
-        EXPECT_STREQ(FilterTable[row].Name, expected[row].name);
-        EXPECT_EQ(FilterTable[row].Kernel, expected[row].kernel);
-        EXPECT_EQ(FilterTable[row].Support, expected[row].support);
+        EXPECT_STREQ(kFilterTable[row].name, expected[row].name);
+        EXPECT_EQ(kFilterTable[row].kernel, expected[row].kernel);
+        EXPECT_EQ(kFilterTable[row].support, expected[row].support);
     }
-    EXPECT_EQ(kLanczos3Row, 5);
+    EXPECT_EQ(&FilterFor(Filter::Lanczos3), &kFilterTable[5]);
+    EXPECT_EQ(&FilterFor(Filter::Mitchell), &kFilterTable[kFilterCount - 1]);
 }
 
 // The value table, shown to seven significant digits.
@@ -78,15 +79,15 @@ TEST(FilterKernels, SupportEdgesAndBeyond) {
     EXPECT_EQ(BoxKernel(-0.5f), 0.0f);
     EXPECT_EQ(BoxKernel(std::nextafter(-0.5f, 0.0f)), 1.0f);
     EXPECT_EQ(BoxKernel(std::nextafter(0.5f, 1.0f)), 0.0f);
-    for (const FilterEntry& row : FilterTable) {
-        if (row.Kernel != BoxKernel) {
-            EXPECT_EQ(row.Kernel(row.Support), 0.0f) << row.Name;
-            EXPECT_EQ(row.Kernel(-row.Support), 0.0f) << row.Name;
+    for (const FilterEntry& row : kFilterTable) {
+        if (row.kernel != BoxKernel) {
+            EXPECT_EQ(row.kernel(row.support), 0.0f) << row.name;
+            EXPECT_EQ(row.kernel(-row.support), 0.0f) << row.name;
             // Just inside the support the kernel is still defined and finite.
-            EXPECT_TRUE(std::isfinite(row.Kernel(std::nextafter(row.Support, 0.0f))));
+            EXPECT_TRUE(std::isfinite(row.kernel(std::nextafter(row.support, 0.0f))));
         }
-        for (float x : {row.Support + 0.001f, row.Support * 2, 1e6f, -1e6f})
-            EXPECT_EQ(row.Kernel(x), 0.0f) << row.Name << " at " << x;
+        for (float x : {row.support + 0.001f, row.support * 2, 1e6f, -1e6f})
+            EXPECT_EQ(row.kernel(x), 0.0f) << row.name << " at " << x;
     }
 }
 

@@ -15,7 +15,7 @@ using GrayRows = std::vector<std::vector<int>>;
 inline Bitmap Gray(const GrayRows& rows, RowOrder order = RowOrder::TopDown, int extra = 0) {
     const int h = static_cast<int>(rows.size());
     const int w = h ? static_cast<int>(rows[0].size()) : 0;
-    Bitmap image(w, h, PixelFormat::pf24bit, order, extra);
+    Bitmap image(w, h, PixelFormat::Bgr24, order, extra);
     for (int r = 0; r < h; ++r)
         for (int x = 0; x < w; ++x)
             for (int ch = 0; ch < 3; ++ch)
@@ -42,7 +42,7 @@ inline GrayRows Filled(int w, int h, int value) {
 }
 
 inline Bitmap RandomImage(std::mt19937& rng, int w, int h, RowOrder order = RowOrder::TopDown) {
-    Bitmap image(w, h, PixelFormat::pf24bit, order, static_cast<int>(rng() % 9));
+    Bitmap image(w, h, PixelFormat::Bgr24, order, static_cast<int>(rng() % 9));
     std::uniform_int_distribution<int> kind(0, 9);
     std::uniform_int_distribution<int> byte(0, 255);
     for (int r = 0; r < h; ++r)

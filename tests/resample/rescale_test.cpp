@@ -22,21 +22,23 @@ std::string PathName(RescalePath p) {
     return p == RescalePath::Reference ? "reference" : "fast";
 }
 
-GrayRows Rescale(const GrayRows& in, int w, int h, int row, RescalePath path) {
+GrayRows Rescale(const GrayRows& in, int w, int h, Filter filter, RescalePath path) {
     Bitmap source = Gray(in);
     Bitmap destination(w, h);
-    FilteredRescale(source, destination, FilterTable[row].Kernel, FilterTable[row].Support, path);
+    const FilterEntry& f = FilterFor(filter);
+    FilteredRescale(source, destination, f.kernel, f.support, path);
     bool agree = false;
     GrayRows out = GrayOf(destination, &agree);
     EXPECT_TRUE(agree) << "the three bytes of a pixel are treated alike";
     return out;
 }
 
-// Each case: a small gray source, the destination size, a filter row and the exact bytes.
+// Each case: a small gray source, the destination size, a filter and the exact bytes.
 struct Case {
     const char* what;
     GrayRows source;
-    int width, height, row;
+    int width, height;
+    Filter filter;
     GrayRows expected;
 };
 
@@ -46,61 +48,64 @@ TEST(FilteredRescale, ExactBytes) {
     auto rows = [](std::vector<int> row, int h) { return GrayRows(h, row); };
     const std::vector<int> odd = {255, 254, 255, 254, 255}, even = {254, 253, 254, 253, 254};
     const Case cases[] = {
-        {"equal size, Box", ramp, 4, 4, 0, ramp},
-        {"equal size, Triangle", ramp, 4, 4, 1, ramp},
-        {"equal size, Hermite", ramp, 4, 4, 2, ramp},
-        {"equal size, Lanczos3 (tiny weights change nothing)", ramp, 4, 4, 5, ramp},
-        {"equal size, Bell blurs; 12.5 ties to 12", ramp, 4, 4, 3, rows({12, 20, 30, 39}, 4)},
-        {"equal size, B-Spline", ramp, 4, 4, 4, rows({13, 20, 30, 38}, 4)},
-        {"equal size, Mitchell", ramp, 4, 4, 6, rows({11, 20, 30, 39}, 4)},
+        {"equal size, Box", ramp, 4, 4, Filter::Box, ramp},
+        {"equal size, Triangle", ramp, 4, 4, Filter::Triangle, ramp},
+        {"equal size, Hermite", ramp, 4, 4, Filter::Hermite, ramp},
+        {"equal size, Lanczos3 (tiny weights change nothing)", ramp, 4, 4, Filter::Lanczos3, ramp},
+        {"equal size, Bell blurs; 12.5 ties to 12", ramp, 4, 4, Filter::Bell,
+         rows({12, 20, 30, 39}, 4)},
+        {"equal size, B-Spline", ramp, 4, 4, Filter::BSpline, rows({13, 20, 30, 38}, 4)},
+        {"equal size, Mitchell", ramp, 4, 4, Filter::Mitchell, rows({11, 20, 30, 39}, 4)},
         {"no normalisation: white 3x3 to 5x5",
          Filled(3, 3, 255),
          5,
          5,
-         5,
+         Filter::Lanczos3,
          {odd, even, odd, even, odd}},
-        {"negative lobes clamped, Lanczos3", edge, 7, 4, 5, rows({0, 0, 0, 127, 255, 255, 255}, 4)},
-        {"negative lobes clamped, Mitchell", edge, 7, 4, 6,
+        {"negative lobes clamped, Lanczos3", edge, 7, 4, Filter::Lanczos3,
+         rows({0, 0, 0, 127, 255, 255, 255}, 4)},
+        {"negative lobes clamped, Mitchell", edge, 7, 4, Filter::Mitchell,
          rows({0, 0, 14, 127, 241, 255, 255}, 4)},
-        {"single-precision sums tie to even, B-Spline", edge, 7, 4, 4,
+        {"single-precision sums tie to even, B-Spline", edge, 7, 4, Filter::BSpline,
          rows({0, 5, 42, 128, 212, 250, 255}, 4)},
-        {"Triangle", edge, 7, 4, 1, rows({0, 0, 0, 128, 255, 255, 255}, 4)},
-        {"heavy reduction: 65 taps", Filled(100, 3, 255), 10, 3, 5, Filled(10, 3, 254)},
+        {"Triangle", edge, 7, 4, Filter::Triangle, rows({0, 0, 0, 128, 255, 255, 255}, 4)},
+        {"heavy reduction: 65 taps", Filled(100, 3, 255), 10, 3, Filter::Lanczos3,
+         Filled(10, 3, 254)},
         {"one source column, Box",
          {{7}, {99}, {200}},
          4,
          3,
-         0,
+         Filter::Box,
          {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
         {"one source column, Triangle",
          {{7}, {99}, {200}},
          4,
          3,
-         1,
+         Filter::Triangle,
          {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
         {"one source column, Hermite",
          {{7}, {99}, {200}},
          4,
          3,
-         2,
+         Filter::Hermite,
          {{7, 7, 7, 7}, {99, 99, 99, 99}, {200, 200, 200, 200}}},
-        {"one column to one column, Box", {{7}, {99}}, 1, 2, 0, {{7}, {99}}},
-        {"one source row, Box", {{1, 2, 3}}, 3, 3, 0, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
-        {"one source row, Triangle", {{1, 2, 3}}, 3, 2, 1, {{1, 2, 3}, {1, 2, 3}}},
-        {"one source row, Hermite", {{1, 2, 3}}, 3, 2, 2, {{1, 2, 3}, {1, 2, 3}}},
-        {"one row to one row, Box", {{5, 6}}, 2, 1, 0, {{5, 6}}},
+        {"one column to one column, Box", {{7}, {99}}, 1, 2, Filter::Box, {{7}, {99}}},
+        {"one source row, Box", {{1, 2, 3}}, 3, 3, Filter::Box, {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
+        {"one source row, Triangle", {{1, 2, 3}}, 3, 2, Filter::Triangle, {{1, 2, 3}, {1, 2, 3}}},
+        {"one source row, Hermite", {{1, 2, 3}}, 3, 2, Filter::Hermite, {{1, 2, 3}, {1, 2, 3}}},
+        {"one row to one row, Box", {{5, 6}}, 2, 1, Filter::Box, {{5, 6}}},
     };
     for (RescalePath path : kPaths)
         for (const Case& c : cases)
-            EXPECT_EQ(Rescale(c.source, c.width, c.height, c.row, path), c.expected)
+            EXPECT_EQ(Rescale(c.source, c.width, c.height, c.filter, path), c.expected)
                 << c.what << " (" << PathName(path) << ")";
 }
 
 TEST(FilteredRescale, SourceWithoutPixelsIsRefusedUntouched) {
     for (RescalePath path : kPaths)
         for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
-            Bitmap source(w, h, PixelFormat::pf32bit);
-            Bitmap destination(4, 4, PixelFormat::pf32bit);
+            Bitmap source(w, h, PixelFormat::Bgr32);
+            Bitmap destination(4, 4, PixelFormat::Bgr32);
             destination.ScanLine(0)[0] = 77;
             try {
                 FilteredRescale(source, destination, Lanczos3Kernel, 3.0f, path);
@@ -108,8 +113,8 @@ TEST(FilteredRescale, SourceWithoutPixelsIsRefusedUntouched) {
             } catch (const RescaleError& e) {
                 EXPECT_STREQ(e.what(), "Source bitmap too small");
             }
-            EXPECT_EQ(source.GetPixelFormat(), PixelFormat::pf32bit);
-            EXPECT_EQ(destination.GetPixelFormat(), PixelFormat::pf32bit);
+            EXPECT_EQ(source.GetPixelFormat(), PixelFormat::Bgr32);
+            EXPECT_EQ(destination.GetPixelFormat(), PixelFormat::Bgr32);
             EXPECT_EQ(destination.ScanLine(0)[0], 77);
         }
 }
@@ -118,7 +123,7 @@ TEST(FilteredRescale, OneSampleWideDestinationDividesByZero) {
     for (RescalePath path : kPaths)
         for (auto [dw, dh] : {std::pair{1, 3}, std::pair{3, 1}}) {
             Bitmap source = Gray(Filled(3, 3, 100));
-            Bitmap destination(dw, dh, PixelFormat::pf32bit);
+            Bitmap destination(dw, dh, PixelFormat::Bgr32);
             try {
                 FilteredRescale(source, destination, Lanczos3Kernel, 3.0f, path);
                 ADD_FAILURE() << "no exception for " << dw << "x" << dh;
@@ -126,7 +131,7 @@ TEST(FilteredRescale, OneSampleWideDestinationDividesByZero) {
                 EXPECT_STREQ(e.what(), "Floating point division by zero");
             }
             // Formats were set; no destination pixel was written.
-            EXPECT_EQ(destination.GetPixelFormat(), PixelFormat::pf24bit);
+            EXPECT_EQ(destination.GetPixelFormat(), PixelFormat::Bgr24);
             bool allZero = true;
             for (int r = 0; r < dh; ++r)
                 for (int x = 0; x < 3 * dw; ++x)
@@ -148,7 +153,7 @@ TEST(FilteredRescale, DestinationWithoutPixelsIsLeftAlone) {
 
 TEST(FilteredRescale, ConvertsA32BitSourceAndKeepsItsSize) {
     for (RescalePath path : kPaths) {
-        Bitmap source(2, 2, PixelFormat::pf32bit);
+        Bitmap source(2, 2, PixelFormat::Bgr32);
         for (int r = 0; r < 2; ++r)
             for (int x = 0; x < 2; ++x) {
                 std::uint8_t* p = source.ScanLine(r) + 4 * x;
@@ -156,7 +161,7 @@ TEST(FilteredRescale, ConvertsA32BitSourceAndKeepsItsSize) {
             }
         Bitmap destination(3, 3);
         FilteredRescale(source, destination, BoxKernel, 0.5f, path);
-        EXPECT_EQ(source.GetPixelFormat(), PixelFormat::pf24bit);
+        EXPECT_EQ(source.GetPixelFormat(), PixelFormat::Bgr24);
         EXPECT_EQ(source.Width(), 2);
         EXPECT_EQ(source.ScanLine(1)[3], 10);  // second pixel's blue, now 3 bytes in
         for (int r = 0; r < 3; ++r)
@@ -169,11 +174,11 @@ TEST(FilteredRescale, ConvertsA32BitSourceAndKeepsItsSize) {
 
 TEST(FilteredRescale, BottomUpAndPaddedRows) {
     const GrayRows in = {{0, 50, 100}, {150, 200, 250}, {30, 60, 90}};
-    const GrayRows expected = Rescale(in, 8, 7, 5, RescalePath::Reference);
+    const GrayRows expected = Rescale(in, 8, 7, Filter::Lanczos3, RescalePath::Reference);
     for (RescalePath path : kPaths)
         for (RowOrder order : {RowOrder::TopDown, RowOrder::BottomUp}) {
             Bitmap source = Gray(in, order, 5);
-            Bitmap destination(8, 7, PixelFormat::pf24bit, order, 7);
+            Bitmap destination(8, 7, PixelFormat::Bgr24, order, 7);
             // Bytes beyond the pixels of each row must survive.
             for (int r = 0; r < 7; ++r) std::memset(destination.ScanLine(r) + 24, 0xAB, 7 + 0);
             FilteredRescale(source, destination, Lanczos3Kernel, 3.0f, path);
@@ -193,14 +198,15 @@ TEST(FilteredRescale, TinySourcesForEveryFilter) {
                 if ((dw == 1 && sw > 1) || (dh == 1 && sh > 1)) continue;  // division by zero
                 Bitmap source = testing::RandomImage(rng, sw, sh);
                 Bitmap a(dw, dh), b(dw, dh);
-                FilteredRescale(source, a, FilterTable[row].Kernel, FilterTable[row].Support,
+                FilteredRescale(source, a, kFilterTable[row].kernel, kFilterTable[row].support,
                                 RescalePath::Reference);
-                FilteredRescale(source, b, FilterTable[row].Kernel, FilterTable[row].Support);
+                FilteredRescale(source, b, kFilterTable[row].kernel, kFilterTable[row].support);
                 EXPECT_EQ(testing::Pixels(a), testing::Pixels(b))
-                    << FilterTable[row].Name << " " << sw << "x" << sh << " -> " << dw << "x" << dh;
+                    << kFilterTable[row].name << " " << sw << "x" << sh << " -> " << dw << "x"
+                    << dh;
             }
     // A 1x1 source filtered by the Box spreads its one pixel everywhere.
-    EXPECT_EQ(Rescale({{42}}, 5, 4, 0, RescalePath::Automatic), Filled(5, 4, 42));
+    EXPECT_EQ(Rescale({{42}}, 5, 4, Filter::Box, RescalePath::Automatic), Filled(5, 4, 42));
 }
 
 // A kernel whose first weight is so tiny that extended precision drops it while a

@@ -76,36 +76,36 @@ Bitmap FourColumns() {
 
 struct RescaleCase {
     const char* what;
-    int row;  // of FilterTable
+    Filter filter;
     int sw, sh, dw, dh;
     std::uint64_t digest;
 };
 
 const RescaleCase kRescales[] = {
-    {"four columns to full screen", 6, 640, 360, 1920, 1080, 0x3e9b33c42eca0a55},
-    {"magnifier view", 5, 168, 100, 507, 308, 0x891e689ad857cdd4},
-    {"reduction to a quarter", 5, 960, 540, 240, 135, 0x7c06cb1c2681a42c},
-    {"Box up", 0, 97, 61, 331, 203, 0x915a156233be7f6e},
-    {"Box down", 0, 301, 199, 89, 53, 0x8ccbdce2537d2a31},
-    {"Box mixed", 0, 53, 190, 200, 41, 0x20a76b8d5f6986bf},
-    {"Triangle up", 1, 97, 61, 331, 203, 0xea8f2cd1dd693c12},
-    {"Triangle down", 1, 301, 199, 89, 53, 0x1ad581a0b70ecaff},
-    {"Triangle mixed", 1, 53, 190, 200, 41, 0xb3d9a3f340bd570e},
-    {"Hermite up", 2, 97, 61, 331, 203, 0x77c6b030421cfd8a},
-    {"Hermite down", 2, 301, 199, 89, 53, 0x7394b36a78a5aacf},
-    {"Hermite mixed", 2, 53, 190, 200, 41, 0x679f6a37840edba8},
-    {"Bell up", 3, 97, 61, 331, 203, 0x7e1d1e6dc7d1edbe},
-    {"Bell down", 3, 301, 199, 89, 53, 0x2fcb3d5a31d23ddc},
-    {"Bell mixed", 3, 53, 190, 200, 41, 0xe82f4f3e7a11e5da},
-    {"B-Spline up", 4, 97, 61, 331, 203, 0xb5f7ae0b6d8ee011},
-    {"B-Spline down", 4, 301, 199, 89, 53, 0x5fafd6d4a3d68bd5},
-    {"B-Spline mixed", 4, 53, 190, 200, 41, 0x65443b72acbc0ae4},
-    {"Lanczos3 up", 5, 97, 61, 331, 203, 0xa81c00f86c70cac7},
-    {"Lanczos3 down", 5, 301, 199, 89, 53, 0xdb0cb54bbeb06d7},
-    {"Lanczos3 mixed", 5, 53, 190, 200, 41, 0xbf106972937a447},
-    {"Mitchell up", 6, 97, 61, 331, 203, 0xccc7f55dcb9528aa},
-    {"Mitchell down", 6, 301, 199, 89, 53, 0x5152fbde3685f687},
-    {"Mitchell mixed", 6, 53, 190, 200, 41, 0xb3b2010a9640d7ba},
+    {"four columns to full screen", Filter::Mitchell, 640, 360, 1920, 1080, 0x3e9b33c42eca0a55},
+    {"magnifier view", Filter::Lanczos3, 168, 100, 507, 308, 0x891e689ad857cdd4},
+    {"reduction to a quarter", Filter::Lanczos3, 960, 540, 240, 135, 0x7c06cb1c2681a42c},
+    {"Box up", Filter::Box, 97, 61, 331, 203, 0x915a156233be7f6e},
+    {"Box down", Filter::Box, 301, 199, 89, 53, 0x8ccbdce2537d2a31},
+    {"Box mixed", Filter::Box, 53, 190, 200, 41, 0x20a76b8d5f6986bf},
+    {"Triangle up", Filter::Triangle, 97, 61, 331, 203, 0xea8f2cd1dd693c12},
+    {"Triangle down", Filter::Triangle, 301, 199, 89, 53, 0x1ad581a0b70ecaff},
+    {"Triangle mixed", Filter::Triangle, 53, 190, 200, 41, 0xb3d9a3f340bd570e},
+    {"Hermite up", Filter::Hermite, 97, 61, 331, 203, 0x77c6b030421cfd8a},
+    {"Hermite down", Filter::Hermite, 301, 199, 89, 53, 0x7394b36a78a5aacf},
+    {"Hermite mixed", Filter::Hermite, 53, 190, 200, 41, 0x679f6a37840edba8},
+    {"Bell up", Filter::Bell, 97, 61, 331, 203, 0x7e1d1e6dc7d1edbe},
+    {"Bell down", Filter::Bell, 301, 199, 89, 53, 0x2fcb3d5a31d23ddc},
+    {"Bell mixed", Filter::Bell, 53, 190, 200, 41, 0xe82f4f3e7a11e5da},
+    {"B-Spline up", Filter::BSpline, 97, 61, 331, 203, 0xb5f7ae0b6d8ee011},
+    {"B-Spline down", Filter::BSpline, 301, 199, 89, 53, 0x5fafd6d4a3d68bd5},
+    {"B-Spline mixed", Filter::BSpline, 53, 190, 200, 41, 0x65443b72acbc0ae4},
+    {"Lanczos3 up", Filter::Lanczos3, 97, 61, 331, 203, 0xa81c00f86c70cac7},
+    {"Lanczos3 down", Filter::Lanczos3, 301, 199, 89, 53, 0xdb0cb54bbeb06d7},
+    {"Lanczos3 mixed", Filter::Lanczos3, 53, 190, 200, 41, 0xbf106972937a447},
+    {"Mitchell up", Filter::Mitchell, 97, 61, 331, 203, 0xccc7f55dcb9528aa},
+    {"Mitchell down", Filter::Mitchell, 301, 199, 89, 53, 0x5152fbde3685f687},
+    {"Mitchell mixed", Filter::Mitchell, 53, 190, 200, 41, 0xb3b2010a9640d7ba},
 };
 
 TEST(SameBytes, Rescales) {
@@ -113,12 +113,13 @@ TEST(SameBytes, Rescales) {
     if (FastRescaleName()) paths.push_back(RescalePath::Fast);
     std::uint32_t seed = 1;
     for (const RescaleCase& c : kRescales) {
-        const Bitmap source = c.row == 6 && c.sw == 640 ? FourColumns() : Noise(c.sw, c.sh, ++seed);
+        const Bitmap source =
+            c.filter == Filter::Mitchell && c.sw == 640 ? FourColumns() : Noise(c.sw, c.sh, ++seed);
         for (RescalePath path : paths) {
             Bitmap copy = source;
             Bitmap destination(c.dw, c.dh);
-            FilteredRescale(copy, destination, FilterTable[c.row].Kernel,
-                            FilterTable[c.row].Support, path);
+            FilteredRescale(copy, destination, FilterFor(c.filter).kernel,
+                            FilterFor(c.filter).support, path);
             EXPECT_EQ(DigestOf(destination), c.digest)
                 << c.what << (path == RescalePath::Fast ? " (fast)" : " (reference)")
                 << ": this build gives 0x" << std::hex << DigestOf(destination);
@@ -144,7 +145,7 @@ TEST(SameBytes, TapLists) {
             d.Add(factor);
             if (factor == 0.0f) continue;  // one destination sample from several
             const TapLists lists =
-                BuildTapLists(dst, s, factor, FilterTable[row].Kernel, FilterTable[row].Support);
+                BuildTapLists(dst, s, factor, kFilterTable[row].kernel, kFilterTable[row].support);
             d.Add(static_cast<std::uint64_t>(lists.Capacity()), 4);
             for (int i = 0; i < lists.Size(); ++i) {
                 d.Add(static_cast<std::uint64_t>(lists.Count(i)), 4);
@@ -156,7 +157,7 @@ TEST(SameBytes, TapLists) {
             }
         }
         EXPECT_EQ(d.Value(), digests[row])
-            << FilterTable[row].Name << ": this build gives 0x" << std::hex << d.Value();
+            << kFilterTable[row].name << ": this build gives 0x" << std::hex << d.Value();
     }
 }
 
@@ -181,9 +182,9 @@ TEST(SameBytes, KernelValues) {
         0xee8f99847e33dbca, 0x7450dd009a4c446d, 0x8c80b3bffa21eec5};
     for (int row = 0; row < kFilterCount; ++row) {
         Digest d;
-        for (float x : xs) d.Add(FilterTable[row].Kernel(x));
+        for (float x : xs) d.Add(kFilterTable[row].kernel(x));
         EXPECT_EQ(d.Value(), digests[row])
-            << FilterTable[row].Name << ": this build gives 0x" << std::hex << d.Value();
+            << kFilterTable[row].name << ": this build gives 0x" << std::hex << d.Value();
     }
 }
 

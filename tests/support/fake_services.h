@@ -7,7 +7,7 @@
 #include <new>
 
 #include "platform/clipboard.h"
-#include "platform/screen_services.h"
+#include "platform/screen/screen_services.h"
 #include "platform/window_stacking.h"
 #include "tests/support/pattern.h"
 
@@ -71,7 +71,7 @@ class FakeScreen : public ScreenServices {
         lastCapture = area;
         if (broken) return false;
         if (outOfMemory) throw std::bad_alloc();
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         for (int y = 0; y < area.Height(); ++y)
             for (int x = 0; x < area.Width(); ++x)

@@ -27,7 +27,7 @@ class IniFileSandbox {
     IniFileSandbox& operator=(const IniFileSandbox&) = delete;
     bool Valid() const { return dir_.isValid(); }
     std::string Home() const { return dir_.path().toStdString(); }
-    std::string Folder() const { return Home() + "/Orbanite"; }
+    std::string Folder() const { return Home() + "/" + kSettingsFolder; }
     std::string File() const { return SettingsFileIn(Home()); }
 
     // No settings stored at all.

@@ -114,12 +114,12 @@ TEST_F(PpmTest, WrittenImagesReadBackInEveryLayout) {
         RowOrder order;
         int extra;
     };
-    const Layout layouts[] = {{PixelFormat::pf24bit, RowOrder::TopDown, 0},
-                              {PixelFormat::pf24bit, RowOrder::BottomUp, 5},
-                              {PixelFormat::pf32bit, RowOrder::TopDown, 0},
-                              {PixelFormat::pf32bit, RowOrder::BottomUp, 3}};
+    const Layout layouts[] = {{PixelFormat::Bgr24, RowOrder::TopDown, 0},
+                              {PixelFormat::Bgr24, RowOrder::BottomUp, 5},
+                              {PixelFormat::Bgr32, RowOrder::TopDown, 0},
+                              {PixelFormat::Bgr32, RowOrder::BottomUp, 3}};
     for (const Layout& l : layouts) {
-        SCOPED_TRACE(testing::Message() << "32-bit " << (l.format == PixelFormat::pf32bit)
+        SCOPED_TRACE(testing::Message() << "32-bit " << (l.format == PixelFormat::Bgr32)
                                         << ", bottom-up " << (l.order == RowOrder::BottomUp));
         Bitmap image(5, 3, l.format, l.order, l.extra);
         for (int y = 0; y < 3; ++y)

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/portal_screen.h"
+#include "platform/screen/portal/portal_screen.h"
 #include "tests/wayland/portal_control.h"
 
 namespace vistrel::wayland {

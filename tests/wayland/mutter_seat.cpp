@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pipewire_stream.h"
+#include "platform/screen/portal/pipewire_stream.h"
 #include "tests/support/pattern.h"
 #include "tests/wayland/portal_control.h"
 
@@ -139,7 +139,7 @@ Bitmap MutterSeat::Screen(int ms) {
         },
         ms);
     if (!f) return out;
-    out.SetPixelFormat(PixelFormat::pf24bit);
+    out.SetPixelFormat(PixelFormat::Bgr24);
     out.SetSize(f->width, f->height);
     const bool bgr = f->layout == VideoFrame::Layout::BGRx;
     for (int y = 0; y < f->height; ++y) {

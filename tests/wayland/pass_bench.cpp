@@ -17,8 +17,8 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
-#include "platform/portal_screen.h"
-#include "platform/screen_services.h"
+#include "platform/screen/portal/portal_screen.h"
+#include "platform/screen/x11/x11_screen.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ void Pass(benchmark::State& state, ScreenServices* screen, int w, int h, int cod
         // As the main window does each pass: the pointer, then the picture.
         benchmark::DoNotOptimize(screen->CursorPos());
         if (captureOnly)
-            screen->Capture(g.SourceRect, source);
+            screen->Capture(g.sourceRect, source);
         else if (CaptureSource(*screen, g, source) == RenderResult::Drawn)
-            ZoomInto(source, view, interpolate, true, g.MarkerPos);
+            ZoomInto(source, view, interpolate, true, g.markerPos);
         benchmark::DoNotOptimize(view.ScanLine(0));
     }
 }

@@ -21,12 +21,14 @@
 
 #include "logic/pass_geometry.h"
 #include "mag/view_renderer.h"
-#include "platform/portal_screen.h"
+#include "platform/screen/choice/screen_choice.h"
+#include "platform/screen/portal/portal_screen.h"
 #include "resample/filters.h"
 #include "resample/rescale.h"
 #include "settings/screen_cast_token.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
+#include "tests/support/settings_path.h"
 #include "tests/support/stderr_capture.h"
 #include "tests/wayland/portal_control.h"
 
@@ -45,7 +47,7 @@ using testing::SetRgb;
 RenderResult RenderView(ScreenServices& screen, const PassGeometry& g, bool interpolate,
                         Bitmap& source, Bitmap& view) {
     const RenderResult r = CaptureSource(screen, g, source);
-    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.MarkerPos);
+    if (r == RenderResult::Drawn) ZoomInto(source, view, interpolate, false, g.markerPos);
     return r;
 }
 
@@ -160,11 +162,11 @@ TEST(Mutter, PlainViewIsPixelExactWhereverThePointerIs) {
         ASSERT_EQ(RenderView(*screen, g, false, source, view), RenderResult::Drawn)
             << screen->Problem();
         std::string first;
-        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0)
+        EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, {kMonitor}), &first), 0)
             << "source at " << p.x << "," << p.y << ": " << first;
-        EXPECT_EQ(Mismatches(view, PlainExpected(g.SourceRect, 507, 308), &first), 0)
+        EXPECT_EQ(Mismatches(view, PlainExpected(g.sourceRect, 507, 308), &first), 0)
             << "view at " << p.x << "," << p.y << ": " << first;
-        EXPECT_TRUE(kMonitor.Contains({g.SourceRect.left, g.SourceRect.top}));
+        EXPECT_TRUE(kMonitor.Contains({g.sourceRect.left, g.sourceRect.top}));
         EXPECT_EQ(screen->PixelColour(p), ColourValueOfRgb(PatternRgb(p.x, p.y)));
     }
 }
@@ -178,9 +180,9 @@ TEST(Mutter, InterpolatedViewIsTheRescaleOfTheSameArea) {
         const PassGeometry g = ComputePassGeometry(p, 507, 308, 4, screen->Displays().front());
         Bitmap source, view(507, 308);
         ASSERT_EQ(RenderView(*screen, g, true, source, view), RenderResult::Drawn);
-        Bitmap pattern = Expected(g.SourceRect, {kMonitor}), expected(507, 308);
-        const FilterEntry& lanczos = FilterTable[kLanczos3Row];
-        FilteredRescale(pattern, expected, lanczos.Kernel, lanczos.Support);
+        Bitmap pattern = Expected(g.sourceRect, {kMonitor}), expected(507, 308);
+        const FilterEntry& lanczos = FilterFor(Filter::Lanczos3);
+        FilteredRescale(pattern, expected, lanczos.kernel, lanczos.support);
         EXPECT_TRUE(SameBytes(view, expected)) << "at " << p.x << "," << p.y;
     }
 }
@@ -321,14 +323,13 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
     // The program's own selection: the token goes to [ScreenCast] and comes back.
     const std::filesystem::path config =
         std::filesystem::path(std::getenv("VISTREL_STACK_DIR")) / "config";
-    std::filesystem::create_directories(config / "Orbanite");
-    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nMagnification=5\n";
+    testing::WriteSettingsIn(config, "[General]\nMagnification=5\n");
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("VISTREL_SCREEN", "portal", 1);
     TestPortal portal;
     std::string first;
     {
-        auto screen = CreateScreenServices();
+        auto screen = CreateScreenServices({LoadScreenCastToken(), SaveScreenCastToken});
         ASSERT_STREQ(screen->Name(), "portal");
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
@@ -338,14 +339,14 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
         EXPECT_FALSE(first.empty());
     }
     {
-        auto screen = CreateScreenServices();
+        auto screen = CreateScreenServices({LoadScreenCastToken(), SaveScreenCastToken});
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
             return screen->Capture({0, 0, 1, 1}, b);
         }));
     }
     EXPECT_EQ(portal.LastSelectOptions().value("restore_token").toString().toStdString(), first);
-    QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
+    QSettings file(QString::fromStdString(testing::SettingsFileIn(config.string())),
                    QSettings::IniFormat);
     EXPECT_EQ(file.value("Magnification").toInt(), 5);  // the other settings stay
     EXPECT_FALSE(file.value("ScreenCast/RestoreToken").toString().isEmpty());
@@ -402,9 +403,9 @@ TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
         const PassGeometry g =
             ComputePassGeometry(p, 507, 308, 6, DisplayUnderPointer(p, screen->Displays()));
         Bitmap source;
-        ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+        ASSERT_TRUE(screen->Capture(g.sourceRect, source));
         std::string first;
-        EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, kTwoMonitors), &first), 0)
+        EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, kTwoMonitors), &first), 0)
             << "at " << p.x << "," << p.y << ": " << first;
     }
     // The source sends every move as a buffer without picture (size 0, marked
@@ -494,10 +495,10 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     EXPECT_EQ(p, (Point{640, 512}));  // the middle of the monitor, as nothing is known
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
     Bitmap source;
-    ASSERT_TRUE(screen->Capture(g.SourceRect, source));
+    ASSERT_TRUE(screen->Capture(g.sourceRect, source));
     EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
     std::string first;
-    EXPECT_EQ(Mismatches(source, Expected(g.SourceRect, {kMonitor}), &first), 0) << first;
+    EXPECT_EQ(Mismatches(source, Expected(g.sourceRect, {kMonitor}), &first), 0) << first;
 }
 
 // Mutter draws the pointer into the picture when asked to: with no metadata to

@@ -18,6 +18,7 @@
 #include "logic/pass_geometry.h"
 #include "tests/support/clipboard_image.h"
 #include "tests/support/images.h"
+#include "tests/support/settings_path.h"
 #include "tests/wayland/portal_control.h"
 
 namespace vistrel::wayland {
@@ -66,8 +67,7 @@ class Program {
 TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     const std::filesystem::path config =
         std::filesystem::path(std::getenv("VISTREL_STACK_DIR")) / "program-config";
-    std::filesystem::create_directories(config / "Orbanite");
-    std::ofstream(config / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=40\nTop=40\n";
+    testing::WriteSettingsIn(config, "[General]\nLeft=40\nTop=40\n");
     PortalControl portal([](const std::string& m) { ADD_FAILURE() << m; });
     Program program(config.string());
     const std::string window =
@@ -85,7 +85,7 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     // Away from the window (whether the desktop keeps its place or centres it).
     for (Point p : {Point{1100, 900}, Point{1279, 1023}, Point{1200, 1000}}) {
         portal.MovePointer(p.x, p.y);
-        const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).SourceRect;
+        const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).sourceRect;
         // The pointer reaches the program through the compositor and the stream:
         // copy again until it has (a few passes), then the copy must be exact.
         std::string problem = "no copy";
@@ -108,7 +108,7 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     EXPECT_GE(counts.closed, 1u);
 
     // The desktop's restore token is kept in its own section.
-    const QSettings file(QString::fromStdString((config / "Orbanite" / "Tavorix.ini").string()),
+    const QSettings file(QString::fromStdString(testing::SettingsFileIn(config.string())),
                          QSettings::IniFormat);
     EXPECT_FALSE(file.value(QStringLiteral("ScreenCast/RestoreToken")).toString().isEmpty());
     EXPECT_EQ(file.value(QStringLiteral("Left")).toInt(), 40);

@@ -21,6 +21,7 @@
 #include "logic/pass_geometry.h"
 #include "tests/support/clipboard_image.h"
 #include "tests/support/images.h"
+#include "tests/support/settings_path.h"
 #include "tests/support/x_session.h"
 #include "tests/wayland/mutter_seat.h"
 #include "tests/wayland/portal_control.h"
@@ -63,8 +64,7 @@ class RealPortal : public ::testing::Test {
         ASSERT_NE(std::getenv("VISTREL_GNOME_PORTAL_LOG"), nullptr)
             << "runs under with-wayland-stack --gnome-portal";
         config_ = StackDir() / "program-config";
-        std::filesystem::create_directories(config_ / "Orbanite");
-        std::ofstream(config_ / "Orbanite" / "Tavorix.ini") << "[General]\nLeft=40\nTop=40\n";
+        testing::WriteSettingsIn(config_, "[General]\nLeft=40\nTop=40\n");
         ASSERT_TRUE(seat_.Start()) << seat_.Problem();
         seat_.MovePointer(1200, 980);
     }
@@ -106,7 +106,7 @@ class RealPortal : public ::testing::Test {
     std::string ViewProblem(Point p) {
         const Rect view = ViewOnScreen();
         const Rect source =
-            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).SourceRect;
+            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).sourceRect;
         std::string first;
         const int bad = Mismatches(seat_.Area(view),
                                    PlainExpected(source, view.Width(), view.Height()), &first);
@@ -129,7 +129,7 @@ class RealPortal : public ::testing::Test {
     std::string CopyProblem(Point p) {
         const Rect view = ViewOnScreen();
         const Rect source =
-            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).SourceRect;
+            ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).sourceRect;
         CommandOutput("xdotool key --clearmodifiers ctrl+u");
         Pause(200);
         std::string first;
@@ -145,9 +145,8 @@ class RealPortal : public ::testing::Test {
     }
 
     std::string Token() {
-        const QSettings file(
-            QString::fromStdString((config_ / "Orbanite" / "Tavorix.ini").string()),
-            QSettings::IniFormat);
+        const QSettings file(QString::fromStdString(testing::SettingsFileIn(config_.string())),
+                             QSettings::IniFormat);
         return file.value(QStringLiteral("ScreenCast/RestoreToken")).toString().toStdString();
     }
 

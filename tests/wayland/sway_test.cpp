@@ -15,7 +15,7 @@
 #include <string>
 
 #include "logic/pass_geometry.h"
-#include "platform/portal_screen.h"
+#include "platform/screen/portal/portal_screen.h"
 #include "tests/support/images.h"
 #include "tests/support/pattern.h"
 #include "tests/support/stderr_capture.h"

@@ -18,8 +18,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/one_pixel.h"
+#include "platform/screen/screen_rows.h"
+#include "platform/screen/windows/windows_screen.h"
 
 namespace vistrel {
 namespace {
@@ -74,12 +75,12 @@ class WindowsScreen final : public ScreenServices {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return Capture(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what lies on no monitor stays black
         if (area.Empty()) return true;
@@ -166,5 +167,11 @@ class WindowsScreen final : public ScreenServices {
 std::unique_ptr<ScreenServices> CreateWindowsScreenServices() {
     return std::make_unique<WindowsScreen>();
 }
+
+const ScreenBackend kWindowsBackend = {
+    "windows",
+    [] { return true; },
+    [](const ScreenOptions&, std::string*) { return CreateWindowsScreenServices(); },
+};
 
 }  // namespace vistrel

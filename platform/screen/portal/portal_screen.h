@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/screen_services.h"
+#include "platform/screen/screen_backend.h"
+#include "platform/screen/screen_services.h"
 
 namespace vistrel {
 
@@ -45,14 +46,7 @@ struct PortalOptions {
 // the event loop of the calling thread, which must have one.
 std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options);
 
-// XDG_SESSION_TYPE is "wayland", or a compositor answers on the socket that
-// WAYLAND_DISPLAY names.
-bool InWaylandSession();
-
-// Before the application object exists: in a Wayland session with XWayland, the
-// window runs as an X11 client (stay-on-top and the window position keep
-// working there), unless QT_QPA_PLATFORM says otherwise; so it does in an X11
-// session that WAYLAND_DISPLAY, left over, says is Wayland.
-void PreferXWayland();
+// The table's row: the portal in a Wayland session.
+extern const ScreenBackend kPortalBackend;
 
 }  // namespace vistrel

@@ -3,6 +3,8 @@
 // Like the other backends it works in the screen's device pixels; Qt tells the
 // pointer in device-independent ones, so on a scaled monitor the pointer is
 // known only to the nearest device-independent pixel.
+#include "platform/screen/qt/qt_screen.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -13,8 +15,8 @@
 #include <cmath>
 
 #include "platform/device_pixels.h"
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/one_pixel.h"
+#include "platform/screen/screen_rows.h"
 
 namespace vistrel {
 namespace {
@@ -40,12 +42,12 @@ class QtScreen final : public ScreenServices {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!Capture({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return Capture(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what lies beyond the screen stays black
         bool grabbed = false;
@@ -103,5 +105,11 @@ class QtScreen final : public ScreenServices {
 std::unique_ptr<ScreenServices> CreateQtScreenServices() {
     return std::make_unique<QtScreen>();
 }
+
+const ScreenBackend kQtBackend = {
+    "qt",
+    [] { return true; },
+    [](const ScreenOptions&, std::string*) { return CreateQtScreenServices(); },
+};
 
 }  // namespace vistrel

@@ -1,4 +1,4 @@
-#include "platform/release_memory.h"
+#include "core/release_memory.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>

@@ -3,7 +3,7 @@
 // where that is offered, the choice kept by the desktop), Start (with the
 // program's window as the dialog's parent), then OpenPipeWireRemote. Each request answers through a
 // Response signal on its own object, which is subscribed before the call.
-#include "platform/portal_session.h"
+#include "platform/screen/portal/portal_session.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -2,11 +2,8 @@
 // conversation runs on the GUI thread's event loop; frames and the pointer come
 // from PipeWire's thread. A capture copies from the newest frame of each
 // monitor; what no monitor covers stays black.
-#include "platform/portal_screen.h"
+#include "platform/screen/portal/portal_screen.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 #include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,12 +19,14 @@
 #include <vector>
 
 #ifdef VISTREL_CURSOR_SESSIONS
-#include "platform/cursor_session.h"
+#include "platform/screen/portal/cursor_session.h"
 #endif
-#include "platform/pipewire_stream.h"
-#include "platform/portal_session.h"
+#include "platform/screen/one_pixel.h"
+#include "platform/screen/portal/pipewire_stream.h"
+#include "platform/screen/portal/portal_session.h"
+#include "platform/window_system.h"
 #ifdef VISTREL_XDG_FOREIGN
-#include "platform/portal_wayland_parent.h"
+#include "platform/screen/portal/portal_wayland_parent.h"
 #endif
 
 namespace vistrel {
@@ -168,8 +167,8 @@ class PortalScreenImpl final : public PortalScreen {
     }
 
     std::uint32_t PixelColour(Point p) override {
-        if (!CaptureInto({p.x, p.y, p.x + 1, p.y + 1}, pixel_)) return 0;
-        return pixel_.ColourValue(0, 0);
+        return CapturedPixelColour(p, pixel_,
+                                   [this](const Rect& r, Bitmap& b) { return CaptureInto(r, b); });
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
@@ -193,7 +192,7 @@ class PortalScreenImpl final : public PortalScreen {
 
   private:
     bool CaptureInto(const Rect& area, Bitmap& image) {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         image.Clear();  // what no monitor covers stays black
         Update();
@@ -553,45 +552,16 @@ std::unique_ptr<PortalScreen> CreatePortalScreenServices(PortalOptions options) 
     return std::make_unique<PortalScreenImpl>(std::move(options));
 }
 
-namespace {
-
-// A compositor listens on the socket WAYLAND_DISPLAY names: a path of its own,
-// or a name in XDG_RUNTIME_DIR. A name left over from another session (an X11
-// session started from a Wayland one, say) has no socket, or nobody behind it.
-bool WaylandSocketAnswers(const std::string& name) {
-    std::string path = name;
-    if (path.front() != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (!runtime || !*runtime) return false;
-        path = std::string(runtime) + "/" + name;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool answers = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return answers;
-}
-
-}  // namespace
-
-bool InWaylandSession() {
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    if (type && std::strcmp(type, "wayland") == 0) return true;
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    return display && *display && WaylandSocketAnswers(display);
-}
-
-void PreferXWayland() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) return;
-    // A stale WAYLAND_DISPLAY in an X11 session too: Qt would try Wayland first,
-    // and say so on standard error, before it falls back to X11.
-    if (InWaylandSession() || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-}
+const ScreenBackend kPortalBackend = {
+    "portal",
+    // On Wayland neither X11 (even through XWayland) nor Qt can read the desktop.
+    InWaylandSession,
+    [](const ScreenOptions& options, std::string*) -> std::unique_ptr<ScreenServices> {
+        PortalOptions portal;
+        portal.restoreToken = options.restoreToken;
+        portal.tokenChanged = options.restoreTokenChanged;
+        return CreatePortalScreenServices(std::move(portal));
+    },
+};
 
 }  // namespace vistrel

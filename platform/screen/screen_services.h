@@ -1,6 +1,7 @@
 // What the magnifier needs of the screen: the pointer, the displays, single
-// pixels, and rectangles copied one to one. One backend per window system,
-// chosen once at start-up (CreateScreenServices).
+// pixels, and rectangles copied one to one. One backend per window system, each
+// in a folder of its own below this one, chosen once at start-up
+// (platform/screen/choice).
 #pragma once
 
 #include <cstdint>
@@ -57,30 +58,5 @@ class ScreenServices {
     // the receiver once, on the GUI thread, when it comes, and returns true.
     virtual bool WaitForChange() { return false; }
 };
-
-// What must be done when the program ends before its window could do it: the
-// display went away (our X11 handler, or Qt's own connection ending the
-// program with exit()). Saving the settings needs no display. Runs at most
-// once; an empty function clears it.
-void SetBeforeEarlyExit(std::function<void()> work);
-void RunBeforeEarlyExit();
-
-// The backend for this session: VISTREL_SCREEN=portal|x11|qt forces one (any
-// other value is said on standard error and ignored); otherwise the
-// screen-cast portal in a Wayland session whose compositor answers (where
-// built with it), X11 where Qt runs on xcb, the Win32 one on Windows, and the
-// portable Qt backend elsewhere.
-std::unique_ptr<ScreenServices> CreateScreenServices();
-
-// Called before the application object exists. In a Wayland session with
-// XWayland the window runs as an X11 client, so that stay-on-top and the stored
-// window position keep working; QT_QPA_PLATFORM, where set, decides instead.
-void ChooseWindowSystem();
-
-// Backends, for the selection above and for tests. The X11 one exists only in
-// builds with X11 (VISTREL_X11), the Win32 one only in Windows builds.
-std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot);
-std::unique_ptr<ScreenServices> CreateWindowsScreenServices();
-std::unique_ptr<ScreenServices> CreateQtScreenServices();
 
 }  // namespace vistrel

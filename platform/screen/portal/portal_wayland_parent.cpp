@@ -2,7 +2,7 @@
 // that Qt's event dispatch never sees our objects. Version 1 of the protocol
 // first: GNOME's portal (GTK 4) imports handles of version 1 only; version 2
 // where the compositor offers no other.
-#include "platform/portal_wayland_parent.h"
+#include "platform/screen/portal/portal_wayland_parent.h"
 
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>

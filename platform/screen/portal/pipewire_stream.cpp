@@ -1,7 +1,7 @@
 // PipeWire video streams for the screen-cast backend. The stream's callbacks run
 // on the connection's own thread; what they take is handed to the GUI thread
 // under a mutex, as a whole frame that is never written again once published.
-#include "platform/pipewire_stream.h"
+#include "platform/screen/portal/pipewire_stream.h"
 
 #include <linux/dma-buf.h>
 #include <pipewire/pipewire.h>
@@ -21,7 +21,7 @@ namespace vistrel {
 
 // Room for the largest cursor image a compositor offers (mutter: 384 x 384). A
 // consumer that allows less gets no cursor metadata at all.
-constexpr int kCursorMetaSize(int w, int h) {
+constexpr int CursorMetaSize(int w, int h) {
     return static_cast<int>(sizeof(spa_meta_cursor) + sizeof(spa_meta_bitmap)) + w * h * 4;
 }
 
@@ -208,8 +208,8 @@ void OnParamChanged(void* data, std::uint32_t id, const spa_pod* param) {
     params[2] = static_cast<const spa_pod*>(spa_pod_builder_add_object(
         &b, SPA_TYPE_OBJECT_ParamMeta, SPA_PARAM_Meta, SPA_PARAM_META_type,
         SPA_POD_Id(SPA_META_Cursor), SPA_PARAM_META_size,
-        SPA_POD_CHOICE_RANGE_Int(kCursorMetaSize(384, 384), kCursorMetaSize(1, 1),
-                                 kCursorMetaSize(384, 384))));
+        SPA_POD_CHOICE_RANGE_Int(CursorMetaSize(384, 384), CursorMetaSize(1, 1),
+                                 CursorMetaSize(384, 384))));
     pw_stream_update_params(impl->stream, params, 3);
 }
 

@@ -30,8 +30,11 @@
 #include <memory>
 #include <optional>
 
-#include "platform/screen_rows.h"
-#include "platform/screen_services.h"
+#include "platform/screen/x11/x11_screen.h"
+
+#include "platform/screen/early_exit.h"
+#include "platform/screen/screen_rows.h"
+#include "platform/window_system.h"
 
 namespace vistrel {
 namespace {
@@ -335,7 +338,7 @@ class X11Screen final : public ScreenServices {
     }
 
     bool Capture(const Rect& area, Bitmap& image) override {
-        image.SetPixelFormat(PixelFormat::pf24bit);
+        image.SetPixelFormat(PixelFormat::Bgr24);
         image.SetSize(area.Width(), area.Height());
         const Rect visible = area.Intersected(RootRect());
         // What lies beyond the screen stays black; an area on the screen is all
@@ -564,5 +567,11 @@ std::unique_ptr<ScreenServices> CreateX11ScreenServices(std::string* whyNot) {
     }
     return std::make_unique<X11Screen>(display);
 }
+
+const ScreenBackend kX11Backend = {
+    "x11",
+    QtOnX11,
+    [](const ScreenOptions&, std::string* whyNot) { return CreateX11ScreenServices(whyNot); },
+};
 
 }  // namespace vistrel

@@ -2,7 +2,7 @@
 // through a socket notifier: the compositor's messages wake it, nothing else.
 // Each output is followed through xdg-output (its place in the layout) and
 // wl_output (its mode and transform, which give its buffer's size).
-#include "platform/cursor_session.h"
+#include "platform/screen/portal/cursor_session.h"
 
 #include <wayland-client.h>
 #include <QSocketNotifier>
@@ -14,7 +14,7 @@
 #include <ext-image-capture-source-v1-client-protocol.h>
 #include <ext-image-copy-capture-v1-client-protocol.h>
 #include <xdg-output-unstable-v1-client-protocol.h>
-#include "platform/cursor_mapping.h"
+#include "platform/screen/portal/cursor_mapping.h"
 
 namespace vistrel {
 namespace {

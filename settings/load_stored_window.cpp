@@ -1,26 +1,21 @@
-// The stored bounds are device-independent pixels, the units Qt places windows
-// in; the screen services report monitors in device pixels. Qt keeps each
-// monitor's top-left corner in device pixels and divides the distances from it
-// by the monitor's device pixel ratio.
+// LoadStoredWindow: the stored bounds are device-independent pixels, the units
+// Qt places windows in; the screen services report monitors in device pixels
+// (platform/device_pixels.h says how the two relate).
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device_pixels.h"
 #include "settings/stored_window.h"
 
 namespace vistrel {
 namespace {
 
 const QScreen* ScreenHolding(Point device) {
-    for (const QScreen* s : QGuiApplication::screens()) {
-        const QRect g = s->geometry();
-        const qreal ratio = s->devicePixelRatio();
-        const QRect inDevicePixels(g.topLeft(),
-                                   QSize(qRound(g.width() * ratio), qRound(g.height() * ratio)));
-        if (inDevicePixels.contains(device.x, device.y)) return s;
-    }
+    for (const QScreen* s : QGuiApplication::screens())
+        if (DeviceGeometry(*s).contains(device.x, device.y)) return s;
     return QGuiApplication::primaryScreen();
 }
 

@@ -1,4 +1,4 @@
-#include "platform/cursor_mapping.h"
+#include "platform/screen/portal/cursor_mapping.h"
 
 namespace vistrel {
 namespace {
