@@ -155,12 +155,12 @@ void FilterRow(benchmark::State& state, int sw, int sh, int dw, int dh, int row)
         state.SkipWithError("no vector rescale on this processor");
         return;
     }
-    const FilterEntry& filter = FilterTable[row];
+    const FilterEntry& filter = kFilterTable[row];
     Bitmap source = Noise(sw, sh);
     Bitmap destination(dw, dh);
-    FilteredRescale(source, destination, filter.Kernel, filter.Support, RescalePath::Fast);
+    FilteredRescale(source, destination, filter.kernel, filter.support, RescalePath::Fast);
     for (auto _ : state) {
-        FilteredRescale(source, destination, filter.Kernel, filter.Support, RescalePath::Fast);
+        FilteredRescale(source, destination, filter.kernel, filter.support, RescalePath::Fast);
         benchmark::DoNotOptimize(destination.ScanLine(0));
     }
     state.SetItemsProcessed(state.iterations() * dw * dh);
@@ -352,7 +352,7 @@ CASE(f_1920x1080_to_480x270, 1920, 1080, 480, 270);
 const bool kFilterRowsRegistered = [] {
     for (int row = 0; row < kFilterCount; ++row)
         benchmark::RegisterBenchmark(
-            (std::string("FilterRow/b_960x540_to_1920x1080/") + FilterTable[row].Name).c_str(),
+            (std::string("FilterRow/b_960x540_to_1920x1080/") + kFilterTable[row].name).c_str(),
             FilterRow, 960, 540, 1920, 1080, row)
             ->Unit(benchmark::kMillisecond);
     return true;

@@ -25,8 +25,8 @@ struct Sizes {
 
 Bitmap InBands(const Bitmap& source, const Sizes& c, const FilterEntry& f, int bands) {
     const simd::Kernels& kernels = *detail::BestKernels();
-    const TapLists h = BuildTapLists(c.dw, c.sw, ScaleFactor(c.sw, c.dw), f.Kernel, f.Support);
-    const TapLists v = BuildTapLists(c.dh, c.sh, ScaleFactor(c.sh, c.dh), f.Kernel, f.Support);
+    const TapLists h = BuildTapLists(c.dw, c.sw, ScaleFactor(c.sw, c.dw), f.kernel, f.support);
+    const TapLists v = BuildTapLists(c.dh, c.sh, ScaleFactor(c.sh, c.dh), f.kernel, f.support);
     Bitmap destination(c.dw, c.dh);
     detail::FastPassesInBands(source, destination, h, v, kernels, bands);
     return destination;
@@ -45,13 +45,13 @@ TEST(RescaleBands, SameBytesAsOnOneThread) {
     for (const Sizes& c : cases) {
         const Bitmap source = testing::RandomImage(
             rng, c.sw, c.sh, c.dh % 2 ? RowOrder::BottomUp : RowOrder::TopDown);
-        for (int row : {kLanczos3Row, 0, 4}) {
-            const FilterEntry& filter = FilterTable[row];
+        for (Filter row : {Filter::Lanczos3, Filter::Box, Filter::BSpline}) {
+            const FilterEntry& filter = FilterFor(row);
             const auto single = testing::Pixels(InBands(source, c, filter, 1));
             for (int bands : {2, 3, 4}) {
                 const std::uint64_t before = detail::BandWorkers::Shared().BandsRunByWorkers();
                 EXPECT_EQ(testing::Pixels(InBands(source, c, filter, bands)), single)
-                    << filter.Name << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
+                    << filter.name << " " << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh
                     << " in " << bands << " bands";
                 // The other bands really ran on workers (not all on this thread).
                 EXPECT_EQ(detail::BandWorkers::Shared().BandsRunByWorkers() - before,
@@ -67,13 +67,13 @@ TEST(RescaleBands, SameBytesAsOnOneThread) {
 TEST(RescaleBands, OnlyLargeViewsLeaveTheCallingThread) {
     if (!detail::BestKernels()) GTEST_SKIP() << "no vector kernels for this processor";
     std::mt19937 rng(4);
-    const FilterEntry& lanczos = FilterTable[kLanczos3Row];
+    const FilterEntry& lanczos = FilterFor(Filter::Lanczos3);
     for (const Sizes& c : {Sizes{600, 350, 1200, 700}, Sizes{950, 500, 1900, 1000},
                            Sizes{1280, 720, 2560, 1440}, Sizes{1920, 1080, 480, 270}}) {
         Bitmap source = testing::RandomImage(rng, c.sw, c.sh);
         Bitmap destination(c.dw, c.dh);
         const std::uint64_t before = detail::BandWorkers::Shared().BandsRunByWorkers();
-        FilteredRescale(source, destination, lanczos.Kernel, lanczos.Support);
+        FilteredRescale(source, destination, lanczos.kernel, lanczos.support);
         EXPECT_EQ(detail::BandWorkers::Shared().BandsRunByWorkers(), before)
             << c.dw << "x" << c.dh << " left the calling thread";
     }
@@ -82,7 +82,7 @@ TEST(RescaleBands, OnlyLargeViewsLeaveTheCallingThread) {
     Bitmap source = testing::RandomImage(rng, large.sw, large.sh);
     Bitmap destination(large.dw, large.dh);
     const std::uint64_t before = detail::BandWorkers::Shared().BandsRunByWorkers();
-    FilteredRescale(source, destination, lanczos.Kernel, lanczos.Support);
+    FilteredRescale(source, destination, lanczos.kernel, lanczos.support);
     EXPECT_EQ(testing::Pixels(destination), testing::Pixels(InBands(source, large, lanczos, 1)));
     if (detail::AvailableProcessors() < 2) GTEST_SKIP() << "one processor: no workers to use";
     EXPECT_GT(detail::BandWorkers::Shared().BandsRunByWorkers(), before);
@@ -125,7 +125,7 @@ TEST(RescaleBands, WorkersSleepBetweenCalls) {
     std::mt19937 rng(5);
     const Sizes c{300, 200, 600, 400};
     const Bitmap source = testing::RandomImage(rng, c.sw, c.sh);
-    InBands(source, c, FilterTable[kLanczos3Row], detail::kMaxBands);
+    InBands(source, c, FilterFor(Filter::Lanczos3), detail::kMaxBands);
     auto allAsleep = [] {
         const auto threads = BandWorkerThreads();
         return !threads.empty() && std::all_of(threads.begin(), threads.end(),
@@ -142,8 +142,8 @@ TEST(RescaleBands, WorkersSleepBetweenCalls) {
         return switches() != before;
     })) << "a parked worker woke";
     // They still work when asked again.
-    EXPECT_EQ(testing::Pixels(InBands(source, c, FilterTable[kLanczos3Row], detail::kMaxBands)),
-              testing::Pixels(InBands(source, c, FilterTable[kLanczos3Row], 1)));
+    EXPECT_EQ(testing::Pixels(InBands(source, c, FilterFor(Filter::Lanczos3), detail::kMaxBands)),
+              testing::Pixels(InBands(source, c, FilterFor(Filter::Lanczos3), 1)));
 }
 #endif
 

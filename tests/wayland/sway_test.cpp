@@ -85,9 +85,9 @@ std::unique_ptr<PortalScreen> StartBackend() {
 std::string CopyAround(PortalScreen& screen, Point p) {
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen.Displays().front());
     Bitmap source;
-    if (!screen.Capture(g.SourceRect, source)) return "no capture: " + screen.Problem();
+    if (!screen.Capture(g.sourceRect, source)) return "no capture: " + screen.Problem();
     std::string first;
-    const int bad = Mismatches(source, PatternArea(g.SourceRect), &first);
+    const int bad = Mismatches(source, PatternArea(g.sourceRect), &first);
     return bad == 0 ? "" : std::to_string(bad) + " pixels differ, first at " + first;
 }
 
