@@ -9,8 +9,8 @@
 #include <QPoint>
 #include <QPushButton>
 
+#include "about/frame_watch.h"
 #include "about/link_label.h"
-#include "platform/frame_watch.h"
 
 namespace vistrel {
 

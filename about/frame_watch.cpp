@@ -1,11 +1,14 @@
-#include "platform/frame_watch.h"
+#include "about/frame_watch.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWindow>
 
-#ifdef VISTREL_X11
+// Where X11's headers are there, the X11 platform may be running: its events are
+// read (as plain structures, nothing of xcb's is called).
+#if __has_include(<xcb/xproto.h>)
 #include <xcb/xproto.h>
+#define VISTREL_XCB_EVENTS 1
 #endif
 
 namespace vistrel {
@@ -27,7 +30,7 @@ bool FrameWatch::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool FrameWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
-#ifdef VISTREL_X11
+#ifdef VISTREL_XCB_EVENTS
     // A property of ours changed (the frame's extents among them). Qt notes the
     // new extents while handling the event, after this filter: hence soon.
     if (type == "xcb_generic_event_t" && window_ && window_->isVisible() &&
