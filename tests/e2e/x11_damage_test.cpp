@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/screen_services.h"
-#include "tests/support/wait.h"
 #include "tests/support/x_session.h"
 
 namespace vistrel::e2e {
