@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
+#include <QWindow>
 
 #include "about/help_text.h"
 #include "about/readable_colour.h"
@@ -62,8 +62,7 @@ AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(340, 283);
-    framePoll_.setInterval(20);
-    connect(&framePoll_, &QTimer::timeout, this, &AboutDialog::CentreOnceFramed);
+    connect(&frameWatch_, &FrameWatch::FrameMayHaveChanged, this, &AboutDialog::FollowFrame);
     setFont(DesignFont(13));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
@@ -167,31 +166,38 @@ void AboutDialog::ShowHelp() {
 void AboutDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     // Centred on the screen each time it is shown; a window manager adds its frame
-    // only once the window is mapped, so centre once more when the frame is known.
+    // once it manages the window, whenever that is: centred again then.
+    followingFrame_ = true;
     CentreFrame();
-    if (frameGeometry() == geometry()) {
-        framePolls_ = 0;
-        framePoll_.start();
-    }
     okButton->setFocus();
 }
 
 void AboutDialog::CentreFrame() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->geometry().center());
-        move(frame.topLeft());  // a window's position is its frame's
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QWindow* window = windowHandle();
+    if (!screen || !window) return;
+    // The window's own figures: the widget's learn of a new frame only with the
+    // next move.
+    centredMargins_ = window->frameMargins();
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    centredAt_ = frame.topLeft();
+    arrived_ = false;
+    window->setFramePosition(centredAt_);
 }
 
-void AboutDialog::CentreOnceFramed() {
-    // The window system tells of the frame without an event of its own: look for
-    // it for a moment after showing.
-    if (frameGeometry() != geometry()) {
-        framePoll_.stop();
+void AboutDialog::FollowFrame() {
+    QWindow* window = windowHandle();
+    if (!followingFrame_ || !isVisible() || !window) return;
+    if (window->frameMargins() != centredMargins_) {
         CentreFrame();
-    } else if (++framePolls_ >= 50) {
-        framePoll_.stop();  // no frame comes (no window manager)
+    } else if (window->framePosition() == centredAt_) {
+        arrived_ = true;
+    } else if (arrived_ && !centredMargins_.isNull()) {
+        // Framed, centred, and then moved elsewhere: by the user, who is not fought.
+        // (Until the frame arrived where it was put, a move is the window
+        // system's catching up.)
+        followingFrame_ = false;
     }
 }
 

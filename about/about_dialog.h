@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QMargins>
+#include <QPoint>
 #include <QPushButton>
-#include <QTimer>
 
+#include "about/frame_watch.h"
 #include "about/link_label.h"
 
 namespace vistrel {
@@ -39,12 +41,17 @@ class AboutDialog : public QDialog {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    // Centred on the screen by its whole frame, as far as the frame is known.
     void CentreFrame();
-    void CentreOnceFramed();
-    // From showing until the window manager has framed the dialog, when it is
-    // centred again by its whole frame.
-    QTimer framePoll_;
-    int framePolls_ = 0;
+    // The window manager framed the dialog, or framed it anew: centred again,
+    // however late that comes, until the user has moved it.
+    void FollowFrame();
+
+    FrameWatch frameWatch_{*this};
+    bool followingFrame_ = false;  // from showing until the user moves it
+    QMargins centredMargins_;      // the frame the last centring knew of
+    QPoint centredAt_;             // where the last centring put the frame
+    bool arrived_ = false;         // the frame has been seen there since
 };
 
 // Shows the help text in the program's message box: captioned "Vistrel", no

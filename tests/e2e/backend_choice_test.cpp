@@ -69,11 +69,7 @@ TEST_F(BackendChoice, AStaleWaylandDisplayOrAnUnknownNameLeavesTheX11View) {
         PointAt(p.x, p.y);
         const Rect view = ViewRect();
         const Rect source = ExpectedSource(p, view.Width(), view.Height(), 6, screen);
-        std::string first;
-        EXPECT_EQ(
-            Mismatches(x_->Grab(view), PlainExpected(source, view.Width(), view.Height()), &first),
-            0)
-            << first;
+        EXPECT_TRUE(Shows(view, PlainExpected(source, view.Width(), view.Height())));
         program_.reset();
         EXPECT_EQ(FileText(errors), c.errors);
     }

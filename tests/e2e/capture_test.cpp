@@ -28,6 +28,22 @@ class Capture : public ProgramTest {
         ASSERT_EQ(c.top, at.y);
     }
     Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
+    // After a change of the displays: the pointer moves one pixel and back until a
+    // pass that knows of the change shows `expected` (the program may take in the
+    // change after the pass the first move brought).
+    ::testing::AssertionResult ShowsAfterMoves(Point p, const Bitmap& expected) {
+        std::string first;
+        int bad = -1;
+        if (testing::WaitFor([&] {
+                PointAt(p.x + 1, p.y);
+                PointAt(p.x, p.y);
+                return (bad = Mismatches(x_->Grab(ViewRect()), expected, &first)) == 0;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << testing::NeverCame("the view following the new displays") << ": " << bad
+               << " pixels differ, first " << first;
+    }
     // Two monitors side by side on the 1280 x 1024 screen, the left one primary.
     static bool SplitIntoTwoMonitors() {
         return std::system(
@@ -51,9 +67,8 @@ TEST_F(Capture, PlainViewShowsEachSourcePixelAsABlock) {
     for (Point p : kPlaces) {
         PointAt(p.x, p.y);
         const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
-        std::string first;
-        EXPECT_EQ(Mismatches(x_->Grab(view), PlainExpected(source, 507, 308), &first), 0)
-            << "pointer " << p.x << "," << p.y << " first " << first;
+        EXPECT_TRUE(Shows(view, PlainExpected(source, 507, 308)))
+            << "pointer " << p.x << "," << p.y;
     }
 }
 
@@ -62,11 +77,24 @@ TEST_F(Capture, ClampsAtTheScreenEdges) {
     const Rect view = ViewRect();
     // x3 on a 507 x 308 view reads 168 x 102 pixels.
     PointAt(0, 0);
-    Bitmap shot = x_->Grab(view);
+    Bitmap shot;
+    EXPECT_TRUE(Came(
+        [&] {
+            shot = x_->Grab(view);
+            return Rgb(shot, 0, 0) == PatternRgb(0, 0) &&
+                   Rgb(shot, 506, 307) == PatternRgb(167, 101);
+        },
+        "the view clamped at the top left corner"));
     EXPECT_EQ(Rgb(shot, 0, 0), PatternRgb(0, 0));
     EXPECT_EQ(Rgb(shot, 506, 307), PatternRgb(167, 101));
     PointAt(1279, 100);
-    shot = x_->Grab(view);
+    EXPECT_TRUE(Came(
+        [&] {
+            shot = x_->Grab(view);
+            return Rgb(shot, 506, 0) == PatternRgb(1279, 49) &&
+                   Rgb(shot, 0, 0) == PatternRgb(1280 - 168, 49);
+        },
+        "the view clamped at the right edge"));
     EXPECT_EQ(Rgb(shot, 506, 0), PatternRgb(1279, 49));  // right edge of the screen
     EXPECT_EQ(Rgb(shot, 0, 0), PatternRgb(1280 - 168, 49));
 }
@@ -76,9 +104,7 @@ TEST_F(Capture, PlainViewWithoutSharedMemory) {
     const Point p{300, 300};
     PointAt(p.x, p.y);
     const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
-    std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
-        << first;
+    EXPECT_TRUE(Shows(ViewRect(), PlainExpected(source, 507, 308)));
 }
 
 TEST_F(Capture, InterpolatedViewIsTheRescaleOfTheSameArea) {
@@ -89,9 +115,7 @@ TEST_F(Capture, InterpolatedViewIsTheRescaleOfTheSameArea) {
         Bitmap source = PatternArea(ExpectedSource(p, 507, 308, 4, Screen()));
         Bitmap expected(507, 308);
         FilteredRescale(source, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
-        std::string first;
-        EXPECT_EQ(Mismatches(x_->Grab(view), expected, &first), 0)
-            << "pointer " << p.x << "," << p.y << " first " << first;
+        EXPECT_TRUE(Shows(view, expected)) << "pointer " << p.x << "," << p.y;
     }
 }
 
@@ -99,14 +123,21 @@ TEST_F(Capture, MarkerIsAWhiteArrowWithABlackOutlineAtTheTip) {
     StartAt("Cursor=1\n");
     const Point p{300, 300};
     PointAt(p.x, p.y);
-    const Bitmap shot = x_->Grab(ViewRect());
     const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
+    const Bitmap expected = PlainExpected(source, 507, 308);
+    // Away from the arrow the picture is that of the new place.
+    Bitmap shot;
+    EXPECT_TRUE(Came(
+        [&] {
+            shot = x_->Grab(ViewRect());
+            return Rgb(shot, 253, 154) == 0x000000u && Rgb(shot, 100, 50) == Rgb(expected, 100, 50);
+        },
+        "the view around the pointer, with the marker"));
     // Away from the edges the tip sits at the view's centre: (507 div 2, 308 div 2).
     EXPECT_EQ(Rgb(shot, 253, 154), 0x000000u);           // the tip: outline
     EXPECT_EQ(Rgb(shot, 253 + 5, 154 + 20), 0xffffffu);  // inside the arrow
     EXPECT_EQ(Rgb(shot, 253, 154 + 30), 0x000000u);      // the left edge
     // Away from the arrow the picture is untouched.
-    const Bitmap expected = PlainExpected(source, 507, 308);
     EXPECT_EQ(Rgb(shot, 100, 50), Rgb(expected, 100, 50));
     EXPECT_EQ(Rgb(shot, 253 + 45, 154 + 10), Rgb(expected, 253 + 45, 154 + 10));
 }
@@ -115,6 +146,8 @@ TEST_F(Capture, ColourSwatchShowsThePixelUnderThePointer) {
     StartAt();
     for (Point p : {Point{300, 300}, Point{77, 901}}) {
         PointAt(p.x, p.y);
+        EXPECT_TRUE(Came([&] { return SwatchRgb() == PatternRgb(p.x, p.y); },
+                         "the swatch showing the pixel under the pointer"));
         EXPECT_EQ(SwatchRgb(), PatternRgb(p.x, p.y));
     }
 }
@@ -125,8 +158,9 @@ TEST_F(Capture, ADrawingUnderAStillPointerReachesTheView) {
     StartAt();
     const Point p{300, 300};
     PointAt(p.x, p.y);
-    Settle(300);
     const Rect source = ExpectedSource(p, 507, 308, 6, Screen());
+    // Shown, and then at rest: nothing changes under the still pointer.
+    ASSERT_TRUE(Shows(ViewRect(), PlainExpected(source, 507, 308)));
     x_->CreateWindow("a white window", {p.x - 20, p.y - 20, p.x + 20, p.y + 20});
     const Bitmap now = x_->Grab(source);  // the screen with the window on it
     ASSERT_EQ(Rgb(now, p.x - source.left, p.y - source.top), 0xffffffu);
@@ -134,14 +168,7 @@ TEST_F(Capture, ADrawingUnderAStillPointerReachesTheView) {
     for (int j = 0; j < 308; ++j)
         for (int i = 0; i < 507; ++i)
             SetRgb(expected, i, j, Rgb(now, i * source.Width() / 507, j * source.Height() / 308));
-    // Two passes are 70 ms; a loaded machine may delay both, so allow a while.
-    std::string first;
-    int bad = -1;
-    for (int tries = 0; tries < 20 && bad != 0; ++tries) {
-        Settle(50);
-        bad = Mismatches(x_->Grab(ViewRect()), expected, &first);
-    }
-    EXPECT_EQ(bad, 0) << first;
+    EXPECT_TRUE(Shows(ViewRect(), expected));
 }
 
 // Two monitors side by side on one screen: the source stays on the pointer's one.
@@ -153,9 +180,7 @@ TEST_F(Capture, SourceStaysOnTheDisplayUnderThePointer) {
     const Rect right{640, 0, 1280, 1024};
     const Rect source = ExpectedSource(p, 507, 308, 6, right);
     EXPECT_EQ(source.left, 640);
-    std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
-        << first;
+    EXPECT_TRUE(Shows(ViewRect(), PlainExpected(source, 507, 308)));
     JoinMonitors();
 }
 
@@ -167,23 +192,18 @@ TEST_F(DisplayChanges, MonitorsAddedAndRemovedWhileRunning) {
     const Point p{650, 200};
     PointAt(p.x, p.y);
     // One display: the source starts hw = 84 left of the pointer.
+    EXPECT_TRUE(
+        Came([&] { return Rgb(x_->Grab(ViewRect()), 0, 0) == PatternRgb(p.x - 84, p.y - 51); },
+             "the view around the pointer on one display"));
     EXPECT_EQ(Rgb(x_->Grab(ViewRect()), 0, 0), PatternRgb(p.x - 84, p.y - 51));
     ASSERT_TRUE(SplitIntoTwoMonitors());
-    PointAt(p.x + 1, p.y);
-    PointAt(p.x, p.y);
-    std::string first;
     const Rect right{640, 0, 1280, 1024};
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
-                         PlainExpected(ExpectedSource(p, 507, 308, 6, right), 507, 308), &first),
-              0)
-        << "clamped to the new right display: " << first;
+    EXPECT_TRUE(ShowsAfterMoves(p, PlainExpected(ExpectedSource(p, 507, 308, 6, right), 507, 308)))
+        << "clamped to the new right display";
     ASSERT_TRUE(JoinMonitors());
-    PointAt(p.x + 1, p.y);
-    PointAt(p.x, p.y);
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()),
-                         PlainExpected(ExpectedSource(p, 507, 308, 6, Screen()), 507, 308), &first),
-              0)
-        << "one display again: " << first;
+    EXPECT_TRUE(
+        ShowsAfterMoves(p, PlainExpected(ExpectedSource(p, 507, 308, 6, Screen()), 507, 308)))
+        << "one display again";
 }
 
 TEST_F(DisplayChanges, ScreenMadeSmallerWhileRunning) {
@@ -195,13 +215,10 @@ TEST_F(DisplayChanges, ScreenMadeSmallerWhileRunning) {
     [[maybe_unused]] const int ignored = std::system("xrandr --fb 1024x768 >/dev/null 2>&1");
     ASSERT_EQ(x_->ScreenWidth(), 1024);
     const Point p{1020, 760};
-    PointAt(p.x, p.y);
     const Rect screen{0, 0, 1024, 768};
     const Rect source = ExpectedSource(p, 507, 308, 6, screen);
     EXPECT_EQ(source.right, 1024);
-    std::string first;
-    EXPECT_EQ(Mismatches(x_->Grab(ViewRect()), PlainExpected(source, 507, 308), &first), 0)
-        << first;
+    EXPECT_TRUE(ShowsAfterMoves(p, PlainExpected(source, 507, 308)));
     EXPECT_TRUE(program_->Running());
 }
 

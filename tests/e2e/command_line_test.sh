@@ -7,6 +7,10 @@
 #   command_line_test.sh PROGRAM DESKTOP_FILE VERSION
 set -u
 program=$(realpath "$1") desktop=$(realpath "$2") version=$3
+support=$(cd "$(dirname "$0")/../support" && pwd)
+source "$support/required_tool.sh"
+source "$support/wait.sh"
+require_tool xdotool xprop
 tmp=$(mktemp -d)
 chmod 700 "$tmp"
 trap 'kill "${pid:-0}" 2>/dev/null; rm -rf "$tmp"' EXIT
@@ -18,14 +22,14 @@ check() {
     local name=$1; shift
     if "$@"; then passed=$((passed + 1)); else echo "FAIL $name"; failed=$((failed + 1)); fi
 }
-# Runs the program (at most 10 s) with env's arguments (unsets first), then --
+# Runs the program (at most 30 s: these end by themselves) with env's arguments (unsets first), then --
 # and the program's arguments; sets status, out and err.
 run() {
     local envs=()
     while [[ $1 != -- ]]; do envs+=("$1"); shift; done
     shift
     status=0
-    env "${envs[@]}" timeout 10 "$program" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
+    env "${envs[@]}" timeout 30 "$program" "$@" >"$tmp/out" 2>"$tmp/err" || status=$?
     out=$(cat "$tmp/out") err=$(cat "$tmp/err")
 }
 visible_windows() { xdotool search --onlyvisible --name '^Vistrel$' 2>/dev/null | wc -l; }
@@ -77,7 +81,9 @@ done
 # Any other argument is ignored: the window comes up as without it.
 "$program" --no-such-option extra >"$tmp/run.out" 2>&1 &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vistrel$' 2>/dev/null | head -n1)
+window=
+program_window() { window=$(xdotool search --onlyvisible --name '^Vistrel$' 2>/dev/null | head -n1); [[ -n $window ]]; }
+wait_for 30 "the program's window titled Vistrel" program_window
 check "an unknown argument is ignored: the window titled Vistrel comes up" test -n "$window"
 if [[ -n $window ]]; then
     wm_class=$(xprop -id "$window" WM_CLASS)

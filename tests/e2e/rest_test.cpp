@@ -4,7 +4,6 @@
 // and a drawing under a still pointer is shown.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "tests/support/images.h"
@@ -31,26 +30,17 @@ class Rest : public ProgramTest {
     // Grabs the view until it shows `expected` (generously long: the machine may
     // be busy; the time it takes is measured by bench/capture_cycle_bench).
     ::testing::AssertionResult ViewShows(const Bitmap& expected) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        std::string first;
-        int bad = -1;
-        while (std::chrono::steady_clock::now() < end) {
-            bad = Mismatches(x_->Grab(ViewRect()), expected, &first);
-            if (bad == 0) return ::testing::AssertionSuccess();
-            Settle(20);
-        }
-        return ::testing::AssertionFailure() << bad << " pixels differ, first " << first;
+        return Shows(ViewRect(), expected);
     }
 };
 
 TEST_F(Rest, TheLastOfARunOfMotionsIsShown) {
     ASSERT_TRUE(ViewShows(Expected({300, 300})));
-    // Faster than passes: most come while the gate is closed.
+    // Back to back, faster than passes: most come while the gate is closed.
     Point p{300, 300};
     for (int i = 0; i < 40; ++i) {
         p = {p.x - 2, p.y + 1};
         x_->MovePointer(p.x, p.y);
-        Settle(2);
     }
     EXPECT_TRUE(ViewShows(Expected(p)));
 }

@@ -67,10 +67,8 @@ class Scaled : public ProgramTest, public ::testing::WithParamInterface<Desktop>
         ProgramTest::TearDown();
         EXPECT_EQ(std::system("xrdb -remove"), 0) << "the test's Xft.dpi stays behind";
     }
-    void Key(const char* keysym, std::vector<const char*> mods = {}) {
-        x_->PressKey(keysym, mods);
-        Settle(300);
-    }
+    // What a key does is waited for where it shows.
+    void Key(const char* keysym, std::vector<const char*> mods = {}) { x_->PressKey(keysym, mods); }
     Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
     double Scale() const { return GetParam().scale; }
     // A distance of device-independent pixels in whole device pixels.
@@ -97,7 +95,6 @@ TEST_P(Scaled, ViewIsExactInDevicePixelsAndTheCopiesAgree) {
         EXPECT_LE(outer.bottom, x_->ScreenHeight()) << "the read-outs are on the screen";
         EXPECT_EQ(outer.Width(), Device(GetParam().outerWidth));
         x_->Focus(window_);
-        Settle(200);
         const Rect view = ViewOnScreen();
         // Sources left of the window, which starts at 338 device-independent pixels
         // (1040 where the view is larger).
@@ -105,15 +102,12 @@ TEST_P(Scaled, ViewIsExactInDevicePixelsAndTheCopiesAgree) {
             PointAt(p.x, p.y);
             const Rect source = ExpectedSource(p, view.Width(), view.Height(), code, Screen());
             const Bitmap expected = PlainExpected(source, view.Width(), view.Height());
-            std::string first;
-            EXPECT_EQ(Mismatches(x_->Grab(view), expected, &first), 0)
-                << "x" << code / 2.0 << " at " << p.x << "," << p.y << ": " << first;
+            EXPECT_TRUE(Shows(view, expected)) << "x" << code / 2.0 << " at " << p.x << "," << p.y;
             if (!(p == Point{150, 150})) continue;
             Key("c", {"Control_L"});
-            EXPECT_EQ(Mismatches(ClipboardImage(), expected, &first), 0) << "Ctrl+C: " << first;
+            EXPECT_TRUE(Holds(expected)) << "Ctrl+C";
             Key("u", {"Control_L"});
-            EXPECT_EQ(Mismatches(ClipboardImage(), PatternArea(source), &first), 0)
-                << "Ctrl+U: " << first;
+            EXPECT_TRUE(Holds(PatternArea(source))) << "Ctrl+U";
         }
         program_.reset();
     }
@@ -126,11 +120,16 @@ TEST_P(Scaled, BoundsStoredInDeviceIndependentPixelsReopenInPlace) {
     // not undo the resize.
     x_->MoveWindow(window_, 101, 77);  // device pixels: an odd place at any scale
     x_->ResizeWindow(window_, 1001, 701);
-    // Wait until the program has the new size (slow under the sanitizers).
+    // Wait until the window has the new size (slow under the sanitizers).
     // (Within one device-independent pixel: at 150 % not every device width exists.)
-    for (int i = 0; i < 50 && std::abs(x_->ClientRect(window_).Width() - 1001) > Scale(); ++i)
-        Settle(100);
-    Settle(300);
+    EXPECT_TRUE(Came([&] { return std::abs(x_->ClientRect(window_).Width() - 1001) <= Scale(); },
+                     "the window's new size"));
+    // ... and until the program has taken it in: a copy asked for after the
+    // resize comes after the resize's news in the program's queue.
+    x_->Focus(window_);
+    Key("u", {"Control_L"});
+    ASSERT_TRUE(Came([&] { return ClipboardImage().Width() > 0; },
+                     "the program's answer to a key pressed after the resize"));
     const Rect before = OuterRect();
     ASSERT_NEAR(before.Width(), 1001, Scale()) << "the window did not take the size";
     program_.reset();  // ended as a logout ends it: the bounds are saved
@@ -176,11 +175,26 @@ class TwoScales : public ProgramTest {
         const Point p{150, 150};  // on the left monitor, clear of the window
         PointAt(p.x, p.y);
         x_->Focus(window_);
-        Settle(200);
-        x_->PressKey("c", {"Control_L"});
-        Settle(300);
-        const Bitmap copy = ClipboardImage();
-        const Rect c = x_->ClientRect(window_);
+        // Copied again until a copy shows the view at this scale: a pass must have
+        // run since the window reached the monitor (Ctrl+C copies the last one).
+        Bitmap copy;
+        Rect c;
+        auto exact = [&](const Bitmap& image) {
+            c = x_->ClientRect(window_);
+            const int w = image.Width(), h = image.Height();
+            std::string first;
+            return w > 0 && std::abs(w - (c.Width() / scale - 37) * scale) <= 2 * scale &&
+                   std::abs(h - (c.Height() / scale - 121) * scale) <= 2 * scale &&
+                   Mismatches(image,
+                              PlainExpected(ExpectedSource(p, w, h, 6, {0, 0, 960, 1080}), w, h),
+                              &first) == 0;
+        };
+        EXPECT_TRUE(Came(
+            [&] {
+                x_->PressKey("c", {"Control_L"});
+                return exact(copy = ClipboardImage());
+            },
+            "a copy of the view at this scale: " + where));
         EXPECT_NEAR(copy.Width(), (c.Width() / scale - 37) * scale, 2 * scale) << where;
         EXPECT_NEAR(copy.Height(), (c.Height() / scale - 121) * scale, 2 * scale) << where;
         const int w = copy.Width(), h = copy.Height();
@@ -191,10 +205,8 @@ class TwoScales : public ProgramTest {
         std::string first;
         EXPECT_EQ(Mismatches(copy, PlainExpected(source, w, h), &first), 0)
             << where << ": " << first;
-        EXPECT_EQ(Mismatches(x_->Grab(view.Intersected({0, 0, 1920, 1080})),
-                             PlainExpected(source, w, h), &first),
-                  0)
-            << where << ": " << first;
+        EXPECT_TRUE(Shows(view.Intersected({0, 0, 1920, 1080}), PlainExpected(source, w, h)))
+            << where;
     }
 };
 
@@ -203,10 +215,8 @@ TEST_F(TwoScales, ViewFollowsTheScaleOfTheMonitorTheWindowIsOn) {
     ASSERT_TRUE(Start({"QT_SCREEN_SCALE_FACTORS=left=1;right=2"}));
     ExpectExactView(1.0, "on the 100 % monitor");
     x_->MoveWindow(window_, 1000, 20);  // onto the 200 % monitor
-    Settle(500);
     ExpectExactView(2.0, "on the 200 % monitor");
     x_->MoveWindow(window_, 300, 100);  // and back
-    Settle(500);
     ExpectExactView(1.0, "back on the 100 % monitor");
 }
 

@@ -3,22 +3,29 @@
 # ends with a short message and an ordinary exit status, not a crash.
 set -u
 program=$1
+support=$(cd "$(dirname "$0")/../support" && pwd)
+source "$support/required_tool.sh"
+source "$support/wait.sh"
+require_tool Xvfb xdotool xclip
 tmp=$(mktemp -d)
-trap 'kill "${xvfb:-0}" 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'kill "${xvfb:-0}" 2>/dev/null; kill "${pid:-0}" 2>/dev/null; rm -rf "$tmp"' EXIT
 Xvfb -displayfd 3 -screen 0 800x600x24 -noreset -nolisten tcp 3>"$tmp/display" 2>/dev/null &
 xvfb=$!
-for _ in $(seq 100); do [[ -s "$tmp/display" ]] && break; sleep 0.05; done
+wait_for 30 "Xvfb telling its display number" test -s "$tmp/display" || exit 1
 export DISPLAY=":$(head -n1 "$tmp/display")" XDG_CONFIG_HOME=$tmp XDG_RUNTIME_DIR=$tmp
 "$program" 2>"$tmp/err" &
 pid=$!
-# Wait until its window is up and a few passes have run, then change a setting.
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vistrel$' 2>/dev/null | head -n1)
-sleep 0.5
-xdotool windowfocus --sync "$window" key i 2>/dev/null
-sleep 0.5
+program_window() { window=$(xdotool search --onlyvisible --name '^Vistrel$' 2>/dev/null | head -n1); [[ -n $window ]]; }
+wait_for 30 "the program's window titled Vistrel" program_window || exit 1
+# A setting changed ("i" ticks "Interpolate"), then Ctrl+U: the keys are taken in
+# turn, so once the copy is on the clipboard the change has been made.
+xdotool windowfocus --sync "$window" key i key ctrl+u 2>/dev/null
+copied() { xclip -selection clipboard -t image/png -o >/dev/null 2>&1; }
+wait_for 30 "the program's copy on the clipboard, after the change" copied || exit 1
 kill "$xvfb"
 status=0
-for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+wait_for 30 "the program ending after the server went away" ended
 wait "$pid" || status=$?
 passed=0 failed=0
 check() {

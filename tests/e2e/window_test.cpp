@@ -3,10 +3,17 @@
 
 #include <QSettings>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
+#include "resample/filters.h"
+#include "resample/rescale.h"
+#include "tests/support/images.h"
 #include "tests/support/process_stats.h"
 #include "tests/support/program_fixture.h"
 
@@ -17,13 +24,56 @@ bool Has(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-class Managed : public ProgramTest {};
+class Managed : public ProgramTest {
+  protected:
+    // Asks the window manager to activate `w` and waits until it has the focus.
+    ::testing::AssertionResult Activated(XWindow w) {
+        x_->Activate(w);
+        return Came([&] { return x_->ActiveWindow() == w && x_->HasFocus(w); },
+                    "the activated window with the focus");
+    }
+    // The window's frame in root coordinates: the client area and the extents.
+    Rect FrameOf(XWindow w) {
+        const Rect c = x_->ClientRect(w);
+        const std::vector<long> e = x_->FrameExtents(w);
+        return {c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]), c.bottom + int(e[3])};
+    }
+    // Framed, and centred on the screen by its frame (twice the centre, so odd
+    // sizes compare exactly within one pixel).
+    bool CentredByItsFrame(XWindow w) {
+        const Rect frame = FrameOf(w);
+        return x_->FrameExtents(w)[2] > 0 &&
+               std::abs(frame.left + frame.right - x_->ScreenWidth()) <= 1 &&
+               std::abs(frame.top + frame.bottom - x_->ScreenHeight()) <= 1;
+    }
+    // Waits for the About dialog centred by its frame, then checks it.
+    void ExpectAboutCentredByItsFrame(XWindow about) {
+        EXPECT_TRUE(Came([&] { return CentredByItsFrame(about); },
+                         "the About dialog, framed, centred on the screen by its frame"));
+        const Rect frame = FrameOf(about);
+        ASSERT_GT(x_->FrameExtents(about)[2], 0) << "openbox frames the dialog";
+        EXPECT_NEAR(frame.left + frame.right, x_->ScreenWidth(), 1);
+        EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
+    }
+    void CloseAbout(XWindow about) {
+        x_->Focus(about);
+        x_->PressKey("Escape");
+        EXPECT_TRUE(Came([&] { return x_->FindWindows("About this program").empty(); },
+                         "the About dialog closing"));
+    }
+};
 
 TEST_F(Managed, StoredBoundsAreTheOuterBounds) {
     StoreSettings("Left=100\nTop=80\nWidth=600\nHeight=450\n");
     ASSERT_TRUE(Start());
     const std::vector<long> e = x_->FrameExtents(window_);
     EXPECT_GT(e[2], 0) << "openbox draws a title bar";
+    // Once framed, the program sizes its client area to the stored outer size.
+    EXPECT_TRUE(Came(
+        [&] {
+            return OuterRect() == Rect{100, 80, 700, 530};
+        },
+        "the outer bounds as stored"));
     EXPECT_EQ(OuterRect(), (Rect{100, 80, 700, 530}));
     EXPECT_EQ(ViewRect().Width(), 600 - 37);
     EXPECT_EQ(ViewRect().Height(), 450 - 121);
@@ -52,7 +102,8 @@ TEST_F(Managed, NeverSmallerThan150By150Outside) {
     StoreSettings("Left=100\nTop=80\n");
     ASSERT_TRUE(Start());
     x_->ResizeWindow(window_, 20, 20);
-    Settle(400);
+    EXPECT_TRUE(Came([&] { return OuterRect().Width() <= 150 && OuterRect().Height() <= 150; },
+                     "the window at its least size"));
     const Rect outer = OuterRect();
     EXPECT_EQ(outer.Width(), 150);
     EXPECT_EQ(outer.Height(), 150);
@@ -62,17 +113,16 @@ TEST_F(Managed, StayOnTopKeepsTheWindowAboveAnActiveOneWithoutRecreatingIt) {
     StoreSettings("Left=100\nTop=80\n");
     ASSERT_TRUE(Start());
     const XWindow id = window_;
-    x_->Activate(window_);
-    Settle(300);
+    ASSERT_TRUE(Activated(window_));
     x_->PressKey("s");
-    Settle(400);
-    EXPECT_TRUE(Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"));
-    EXPECT_EQ(x_->FindWindow("Vistrel", std::chrono::seconds(2)), id);
+    EXPECT_TRUE(Came([&] { return Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"); },
+                     "the window's state above the others"));
+    EXPECT_EQ(x_->FindWindows("Vistrel"), std::vector<XWindow>{id});
 
     const XWindow other = x_->CreateWindow("Other", {50, 50, 750, 650});
-    Settle(300);
-    x_->Activate(other);
-    Settle(400);
+    ASSERT_TRUE(Came([&] { return x_->FrameExtents(other)[2] > 0; }, "the other window framed"));
+    // Activated, so raised as far as its layer lets it.
+    ASSERT_TRUE(Activated(other));
     const std::vector<XWindow> stack = x_->Stacking();
     const auto ours = std::find(stack.begin(), stack.end(), id);
     const auto theirs = std::find(stack.begin(), stack.end(), other);
@@ -80,21 +130,21 @@ TEST_F(Managed, StayOnTopKeepsTheWindowAboveAnActiveOneWithoutRecreatingIt) {
     ASSERT_NE(theirs, stack.end());
     EXPECT_GT(ours, theirs) << "ours is above the active window";
 
-    x_->Activate(id);
-    Settle(300);
+    ASSERT_TRUE(Activated(id));
     x_->PressKey("s");
-    Settle(400);
+    EXPECT_TRUE(Came([&] { return !Has(x_->WmState(id), "_NET_WM_STATE_ABOVE"); },
+                     "the window's state no longer above the others"));
     EXPECT_FALSE(Has(x_->WmState(id), "_NET_WM_STATE_ABOVE"));
 }
 
 TEST_F(Managed, StartsOnTopWhenStoredSoAndEscapeSavesTheOuterBounds) {
     StoreSettings("OnTop=1\nLeft=120\nTop=90\nWidth=500\nHeight=400\n");
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"));
-    x_->Activate(window_);
-    Settle(300);
+    EXPECT_TRUE(Came([&] { return Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE"); },
+                     "the window's state above the others"));
+    ASSERT_TRUE(Activated(window_));
     x_->PressKey("Escape");
-    EXPECT_EQ(program_->Wait(std::chrono::seconds(5)), 0);
+    EXPECT_EQ(program_->Wait(), 0);
     QSettings stored(QString::fromStdString(SettingsFile().string()), QSettings::IniFormat);
     EXPECT_EQ(stored.value("OnTop").toString(), "1");
     EXPECT_EQ(stored.value("Left").toString(), "120");
@@ -106,47 +156,98 @@ TEST_F(Managed, StartsOnTopWhenStoredSoAndEscapeSavesTheOuterBounds) {
 TEST_F(Managed, TheAboutDialogIsCentredByItsWholeFrame) {
     StoreSettings("Left=100\nTop=80\n");
     ASSERT_TRUE(Start());
-    x_->Activate(window_);
-    Settle(300);
+    ASSERT_TRUE(Activated(window_));
     x_->PressKey("F1");
-    const XWindow about = x_->FindWindow("About this program", std::chrono::seconds(3));
+    const XWindow about = x_->FindWindow("About this program");
     ASSERT_NE(about, 0u);
-    // The window manager frames it, then it is centred again: wait for that (a
-    // busy machine may take seconds), then look.
-    std::vector<long> e;
-    Rect frame;
-    auto centred = [&] {
-        const Rect c = x_->ClientRect(about);
-        e = x_->FrameExtents(about);
-        frame = {c.left - int(e[0]), c.top - int(e[2]), c.right + int(e[1]), c.bottom + int(e[3])};
-        // Twice the centre, so odd sizes compare exactly within one pixel.
-        return e[2] > 0 && std::abs(frame.left + frame.right - x_->ScreenWidth()) <= 1 &&
-               std::abs(frame.top + frame.bottom - x_->ScreenHeight()) <= 1;
-    };
-    for (int i = 0; i < 50 && !centred(); ++i) Settle(100);
-    ASSERT_GT(e[2], 0) << "openbox frames the dialog";
-    EXPECT_NEAR(frame.left + frame.right, x_->ScreenWidth(), 1);
-    EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
-    x_->Focus(about);
-    x_->PressKey("Escape");
+    ExpectAboutCentredByItsFrame(about);
+    CloseAbout(about);
+}
+
+// The window manager frames the dialog long after it was shown (a busy
+// machine): it is centred by its frame all the same, once the frame comes.
+TEST_F(Managed, TheAboutDialogIsCentredByAFrameThatCameLate) {
+    const char* wm = std::getenv("VISTREL_WM_PID");
+    ASSERT_TRUE(wm) << "scripts/with-xvfb --wm names the window manager's process";
+    const pid_t openbox = std::atoi(wm);
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Activated(window_));
+    ASSERT_EQ(kill(openbox, SIGSTOP), 0);
+    x_->PressKey("F1");
+    // Shown by the program, waiting for the stopped window manager to map it.
+    const bool shown = testing::WaitFor([&] { return x_->WindowExists("About this program"); });
+    // The fault: the window manager frames the dialog 3 s late.
+    constexpr auto kFrameComesLate = std::chrono::seconds(3);
+    if (shown) std::this_thread::sleep_for(kFrameComesLate);
+    ASSERT_EQ(kill(openbox, SIGCONT), 0);
+    ASSERT_TRUE(shown) << testing::NeverCame("the About dialog asking to be shown");
+    const XWindow about = x_->FindWindow("About this program");
+    ASSERT_NE(about, 0u);
+    ExpectAboutCentredByItsFrame(about);
+    CloseAbout(about);
+}
+
+// Once the user has moved the dialog, it stays where the user put it.
+TEST_F(Managed, TheAboutDialogStaysWhereTheUserMovedIt) {
+    StoreSettings("Left=100\nTop=80\n");
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Activated(window_));
+    x_->PressKey("F1");
+    const XWindow about = x_->FindWindow("About this program");
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(Came([&] { return CentredByItsFrame(about); }, "the About dialog centred"));
+    x_->MoveWindow(about, 40, 60);
+    ASSERT_TRUE(Came([&] { return !CentredByItsFrame(about); }, "the About dialog moved"));
+    const Rect moved = FrameOf(about);
+    EXPECT_TRUE(testing::WatchThatNothingHappens(std::chrono::seconds(1), [&] {
+        return !(FrameOf(about) == moved);
+    })) << "the dialog left the place the user moved it to";
+    CloseAbout(about);
 }
 
 // A very large window and back: the program gives the big pictures' memory back.
+// Each figure is read once the program has done the work it tells of: the first
+// after the view shows its picture, the large one once the window is large and
+// the program holds the pictures for it, the last once the window is small again
+// and the view shows its picture at that size. The memory given back is waited
+// for too (the program frees it after the pass at the small size): a program
+// that keeps it never gets there.
 TEST_F(Managed, MemoryComesBackAfterAVeryLargeWindow) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine";
 #endif
     StoreSettings("Left=100\nTop=80\nInterpolate=1\nMagnification=4\n");
     ASSERT_TRUE(Start());
-    PointAt(600, 500);
-    Settle(500);
+    const Point p{1000, 800};  // the view's source clear of the window
+    PointAt(p.x, p.y);
+    const Rect screen{0, 0, x_->ScreenWidth(), x_->ScreenHeight()};
+    auto interpolated = [&](const Rect& view) {
+        Bitmap area = PatternArea(ExpectedSource(p, view.Width(), view.Height(), 4, screen));
+        Bitmap expected(view.Width(), view.Height());
+        FilteredRescale(area, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
+        return expected;
+    };
+    ASSERT_TRUE(Came([&] { return OuterRect().Width() == 544; }, "the window at its first size"));
+    ASSERT_TRUE(Shows(ViewRect(), interpolated(ViewRect())));
     const long before = testing::ResidentKb(program_->pid());
     x_->ResizeWindow(window_, 5000, 5000);
-    Settle(1500);
-    const long large = testing::ResidentKb(program_->pid());
+    long large = 0;
+    EXPECT_TRUE(Came(
+        [&] {
+            large = testing::ResidentKb(program_->pid());
+            return x_->ClientRect(window_).Width() > 4000 && large > before + 50 * 1024;
+        },
+        "the large window's pictures in memory"))
+        << "the large window did not take effect";
     x_->ResizeWindow(window_, 544 - 2, 429 - 2);  // near its first size, so it changes
-    Settle(1500);
-    const long after = testing::ResidentKb(program_->pid());
+    ASSERT_TRUE(
+        Came([&] { return x_->ClientRect(window_).Width() == 544 - 2; }, "the window small again"));
+    ASSERT_TRUE(Shows(ViewRect(), interpolated(ViewRect())));
+    long after = 0;
+    EXPECT_TRUE(
+        Came([&] { return (after = testing::ResidentKb(program_->pid())) <= before + 10 * 1024; },
+             "the memory given back"));
     std::printf("resident memory: %ld kB, %ld kB at 5000 x 5000, %ld kB after\n", before, large,
                 after);
     ASSERT_GT(large, before + 50 * 1024) << "the large window did not take effect";

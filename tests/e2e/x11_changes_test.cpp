@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <X11/cursorfont.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,15 +47,24 @@ class X11Changes : public ::testing::Test {
         ASSERT_TRUE(screen_->Capture(kArea, image));
     }
 
-    // Runs the event loop for `ms`, or until a report came when `untilReport`.
-    void Run(int ms, bool untilReport) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms && !(untilReport && reports_ > 0))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    // Runs the event loop until `count` reports came; false if they never did.
+    bool ReportsCame(int count) {
+        return testing::WaitFor([&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return reports_ >= count;
+        });
+    }
+    // Runs the event loop for `watch`; false if reports_ left `count` meanwhile.
+    bool ReportsStay(int count, std::chrono::milliseconds watch) {
+        return testing::WatchThatNothingHappens(watch, [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return reports_ != count;
+        });
     }
 
     static constexpr Rect kArea{100, 100, 200, 200};
+    // The least time from one pass to the next (the program's gate).
+    static constexpr std::chrono::milliseconds kPassPeriod{35};
     XSession x_;
     std::unique_ptr<ScreenServices> screen_;
     int reports_ = 0;
@@ -92,12 +101,13 @@ TEST_F(X11Changes, AWaitingReceiverHearsOfEachChangeOnce) {
         ASSERT_TRUE(screen_->WaitForChange()) << c.what << ": nothing happened yet";
         reports_ = 0;
         c.make(x_);
-        Run(3000, true);
+        EXPECT_TRUE(ReportsCame(1)) << testing::NeverCame(std::string("the report of ") + c.what);
         EXPECT_EQ(reports_, 1) << c.what;
-        // Once: more of the same is not reported until the next wait.
+        // Once: more of the same is not reported until the next wait (watched
+        // past the slow look at the pointer).
         c.make(x_);
         x_.MovePointer(90, 80);
-        Run(700, false);
+        EXPECT_TRUE(ReportsStay(1, std::chrono::milliseconds(700))) << c.what;
         EXPECT_EQ(reports_, 1) << c.what;
     }
 }
@@ -106,7 +116,8 @@ TEST_F(X11Changes, NothingIsReportedWhileNothingShownChanges) {
     Pass();
     ASSERT_TRUE(screen_->WaitForChange());
     x_.CreateWindow("beside the area", {300, 300, 340, 340});
-    Run(1200, false);  // the slow look at the pointer comes twice
+    // Watched while the slow look at the pointer comes twice.
+    EXPECT_TRUE(ReportsStay(0, std::chrono::milliseconds(1200)));
     EXPECT_EQ(reports_, 0);
 }
 
@@ -119,7 +130,13 @@ TEST_F(X11Changes, AChangeThatCameBetweenPassesIsFoundByTheNextWait) {
         x_.MovePointer(50, 50);
         Pass();
         c.make(x_);
-        Settle(100);
+        // Two round trips: the server has handled the change and then sent out
+        // what it had to send (its events to the screen's connection among
+        // them) before it answers the second.
+        x_.Sync();
+        x_.Sync();
+        // Until the next pass (a pass period): nobody waits, nothing is reported.
+        EXPECT_TRUE(ReportsStay(0, kPassPeriod)) << c.what;
         EXPECT_FALSE(screen_->WaitForChange()) << c.what;
     }
     EXPECT_EQ(reports_, 0);

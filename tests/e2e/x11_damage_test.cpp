@@ -3,9 +3,7 @@
 // a change of it.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/screen/x11/x11_screen.h"
 #include "tests/support/x_session.h"
@@ -41,8 +39,8 @@ TEST(X11Damage, ADrawingOverTheAreaReadIsKnownByTheNextPass) {
     screen->CursorPos();
     ASSERT_TRUE(screen->Unchanged(area));
     x.CreateWindow("over it again", {110, 110, 130, 130});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(screen->Unchanged(area)) << "seen without a query";
+    EXPECT_TRUE(testing::WaitFor([&] { return !screen->Unchanged(area); }))
+        << testing::NeverCame("the drawing over the area, seen without a query");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "tests/support/program_session.h"
 #include "tests/support/soak_driver.h"
+#include "tests/support/wait.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
@@ -57,18 +58,19 @@ int main(int argc, char** argv) {
     };
     desktop.key = [&](const char* keysym, std::vector<const char*> modifiers) {
         x.Activate(window);
+        if (!testing::WaitFor([&] { return x.HasFocus(window); }))
+            std::puts(testing::NeverCame("the focus on the program's window").c_str());
         x.PressKey(keysym, modifiers);
     };
     // Still updating: at the designed size, away from the pointer, the swatch
-    // shows the pixel under the pointer.
+    // comes to show the pixel under the pointer.
     desktop.following = [&](std::mt19937& rng) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const Point p{std::uniform_int_distribution<int>(0, 600)(rng),
-                          std::uniform_int_distribution<int>(0, 400)(rng)};
-            x.MovePointer(p.x, p.y);
-            Settle(400);
-            if (session.SwatchRgb() == testing::PatternRgb(p.x, p.y)) return true;
-        }
+        const Point p{std::uniform_int_distribution<int>(0, 600)(rng),
+                      std::uniform_int_distribution<int>(0, 400)(rng)};
+        x.MovePointer(p.x, p.y);
+        if (testing::WaitFor([&] { return session.SwatchRgb() == testing::PatternRgb(p.x, p.y); }))
+            return true;
+        std::puts(testing::NeverCame("the swatch showing the pixel under the pointer").c_str());
         return false;
     };
 

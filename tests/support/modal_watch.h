@@ -7,22 +7,40 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace vistrel::testing {
 
-// Once the next modal window is up, hands it to `look` and closes it.
+// Once the next modal window is up (its showing, inside its modal run), hands it
+// to `look` and closes it.
 inline void WhenModalOpens(std::function<void(QWidget*)> look) {
-    auto* poll = new QTimer(qApp);
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, look] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        poll->stop();
-        look(modal);
-        modal->close();
-        poll->deleteLater();
-    });
-    poll->start();
+    class Watch : public QObject {
+      public:
+        explicit Watch(std::function<void(QWidget*)> look) : QObject(qApp), look_(std::move(look)) {
+            qApp->installEventFilter(this);
+        }
+
+      protected:
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (!done_ && e->type() == QEvent::Show && w && w->isWindow() && w->isModal()) {
+                done_ = true;
+                qApp->removeEventFilter(this);
+                // Looked at once the modal run has begun, as a user would.
+                QTimer::singleShot(0, w, [this, w] {
+                    look_(w);
+                    w->close();
+                    deleteLater();
+                });
+            }
+            return false;
+        }
+
+      private:
+        std::function<void(QWidget*)> look_;
+        bool done_ = false;
+    };
+    new Watch(std::move(look));
 }
 
 // Counts the modal windows that open while it lives, and closes each at once.

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "tests/support/images.h"
 #include "tests/support/settings_path.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_session.h"
 
 namespace vistrel::e2e {
@@ -43,16 +45,25 @@ class ProgramSession {
         std::ofstream(SettingsFile()) << "[General]\n" << generalSection;
     }
 
-    // Starts the program and waits for its window; false if it did not appear.
-    // With `errors`, its standard error goes to that file.
+    // Starts the program and waits for its window, and under a window manager
+    // for its frame; false if either never came. With `errors`, its standard
+    // error goes to that file.
     bool Start(std::vector<std::string> env = {}, const std::string& errors = "") {
         env.push_back("XDG_CONFIG_HOME=" + config_.string());
         env.insert(env.begin(), "VISTREL_SCREEN=x11");  // the caller's choice comes later and wins
         env.push_back("XDG_RUNTIME_DIR=" + config_.string());
         program_ = std::make_unique<Program>(VISTREL_PROGRAM_PATH, env, errors);
-        window_ = x_->FindWindow("Vistrel", std::chrono::seconds(10));
-        Settle(300);
-        return window_ != 0;
+        window_ = x_->FindWindow("Vistrel");
+        if (!window_) {
+            std::puts(testing::NeverCame("the program's window titled \"Vistrel\"").c_str());
+            return false;
+        }
+        if (x_->WindowManagerRuns() &&
+            !testing::WaitFor([this] { return x_->FrameExtents(window_)[2] > 0; })) {
+            std::puts(testing::NeverCame("the window manager's frame around the window").c_str());
+            return false;
+        }
+        return true;
     }
 
     // The window's outer bounds: the client area and the frame around it.
@@ -85,13 +96,34 @@ class ProgramSession {
     // The image on the clipboard, as the program offers it in PNG; empty if none.
     Bitmap ClipboardImage();
 
-    // Moves the pointer and lets a few passes run.
-    void PointAt(int x, int y) {
-        x_->MovePointer(x, y);
-        Settle(250);
+    // Moves the pointer; what the view then shows is waited for with Shows.
+    void PointAt(int x, int y) { x_->MovePointer(x, y); }
+
+    // Waits until the screen's `area` shows `expected` exactly; false if it never
+    // did, with how the last look differed in `why`.
+    bool ScreenShows(const Rect& area, const Bitmap& expected, std::string* why) {
+        return Waited([&] { return x_->Grab(area); }, expected, "the picture", why);
+    }
+    // Waits until the clipboard holds `expected` exactly (read as the program
+    // offers it); false if it never did, with how the last look differed in `why`.
+    bool ClipboardHolds(const Bitmap& expected, std::string* why) {
+        return Waited([&] { return ClipboardImage(); }, expected, "the image on the clipboard",
+                      why);
     }
 
   protected:
+    template <typename Look>
+    static bool Waited(Look look, const Bitmap& expected, const char* what, std::string* why) {
+        std::string first;
+        int bad = -1;
+        if (testing::WaitFor([&] { return (bad = Mismatches(look(), expected, &first)) == 0; }))
+            return true;
+        *why = testing::NeverCame(
+            std::string(what) + " expected; the last look: " +
+            (bad < 0 ? first : std::to_string(bad) + " pixels differ, first " + first));
+        return false;
+    }
+
     std::unique_ptr<XSession> x_;
     std::unique_ptr<Program> program_;
     XWindow window_ = 0;

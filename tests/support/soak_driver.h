@@ -12,14 +12,22 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "logic/design_scale.h"
 #include "logic/window_layout.h"
 #include "tests/support/soak_meter.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_session.h"
 
 namespace vistrel::testing {
+
+// The soak's own pacing: a user's pause between two actions. Not a wait for
+// anything; what an action does is not waited for here, only sampled.
+inline void SoakPace(std::chrono::milliseconds pause) {
+    std::this_thread::sleep_for(pause);
+}
 
 struct SoakDesktop {
     // Moves the pointer towards (x, y), which may lie past the screen's edges.
@@ -58,9 +66,9 @@ inline int DriveSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& progra
     double nextSample = 5;
     // Reach the largest sizes early, so the first minute holds the peak needs.
     x.ResizeWindow(window, sw - 20, sh - 60);
-    e2e::Settle(500);
+    SoakPace(std::chrono::milliseconds(500));
     desktop.key("i", {});
-    e2e::Settle(500);
+    SoakPace(std::chrono::milliseconds(500));
     desktop.key("i", {});
     x.ResizeWindow(window, 544, 429);
 
@@ -90,23 +98,28 @@ inline int DriveSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& progra
             case 7:
                 x.ResizeWindow(window, rnd(100, sw), rnd(100, sh));
                 break;
-            case 8:  // the About dialog, closed with Esc once it is surely up
+            case 8:  // the About dialog, closed with Esc once it is up and has the focus
                 desktop.key("F1", {});
-                if (const e2e::XWindow about =
-                        x.FindWindow("About this program", std::chrono::seconds(3))) {
+                if (const e2e::XWindow about = x.FindWindow("About this program")) {
                     x.Activate(about);
-                    e2e::Settle(100);
+                    if (!WaitFor([&] { return x.HasFocus(about); }))
+                        std::puts(NeverCame("the focus on the About dialog").c_str());
                     x.PressKey("Escape");
-                    e2e::Settle(200);
+                    if (!WaitFor([&] { return x.FindWindows("About this program").empty(); })) {
+                        std::puts(("FAIL " + NeverCame("the About dialog closing on Esc")).c_str());
+                        ++failures;
+                    }
+                } else {
+                    std::puts(NeverCame("the About dialog on F1").c_str());
                 }
                 break;
             case 9:
                 desktop.key(rnd(0, 1) ? "c" : "u", {"Control_L"});
                 break;
             default:
-                e2e::Settle(100);
+                SoakPace(std::chrono::milliseconds(100));
         }
-        e2e::Settle(rnd(20, 120));
+        SoakPace(std::chrono::milliseconds(rnd(20, 120)));
 
         if (elapsed() >= nextSample) {
             nextSample += 5;
@@ -126,11 +139,11 @@ inline int DriveSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& progra
 // negative when it did not end.
 inline int EndSoak(e2e::XSession& x, e2e::XWindow window, e2e::Program& program,
                    const std::string& errors, SoakMeter& meter, int* status) {
-    if (const e2e::XWindow about =
-            x.FindWindow("About this program", std::chrono::milliseconds(100)))
-        x.Close(about), e2e::Settle(300);
+    for (const e2e::XWindow about : x.FindWindows("About this program")) x.Close(about);
+    if (!WaitFor([&] { return x.FindWindows("About this program").empty(); }))
+        std::puts(NeverCame("the About dialog closing").c_str());
     x.Close(window);
-    *status = program.Wait(std::chrono::seconds(10));
+    *status = program.Wait();
     int failures = 0;
     if (*status < 0) std::puts("FAIL the close box did not end the program");
     const int xErrors = XErrorsIn(errors);

@@ -15,16 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 namespace vistrel::e2e {
 
 const char* ProgramPath() {
     return VISTREL_PROGRAM_FILE;
-}
-
-void Settle(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 XSession::XSession() : display_(XOpenDisplay(nullptr)) {
@@ -33,6 +28,8 @@ XSession::XSession() : display_(XOpenDisplay(nullptr)) {
 }
 
 XSession::~XSession() {
+    // The pattern stays (RetainPermanent), the test's own windows go with it.
+    for (Window w : created_) XDestroyWindow(display_, w);
     XCloseDisplay(display_);
 }
 
@@ -149,19 +146,21 @@ std::string WindowTitle(Display* d, Window w) {
     return title;
 }
 
-// Adds the windows titled `title` at or below `parent` to `found`, up to `most`.
+// Adds the windows titled `title` at or below `parent` to `found`, up to `most`;
+// with `mappedOnly`, only those that are viewable.
 void FindIn(Display* d, Window parent, const std::string& title, std::vector<Window>& found,
-            std::size_t most) {
+            std::size_t most, bool mappedOnly) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(d, parent, &root, &up, &children, &count)) return;
     for (unsigned i = 0; i < count && found.size() < most; ++i) {
         XWindowAttributes a;
-        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        if (!XGetWindowAttributes(d, children[i], &a) || (mappedOnly && a.map_state != IsViewable))
+            continue;
         if (WindowTitle(d, children[i]) == title)
             found.push_back(children[i]);
         else
-            FindIn(d, children[i], title, found, most);  // under a window manager's frame
+            FindIn(d, children[i], title, found, most, mappedOnly);  // under a manager's frame
     }
     if (children) XFree(children);
 }
@@ -172,11 +171,12 @@ int SkipError(Display*, XErrorEvent*) {
     return 0;
 }
 
-std::vector<Window> FindAll(Display* d, const std::string& title, std::size_t most) {
+std::vector<Window> FindAll(Display* d, const std::string& title, std::size_t most,
+                            bool mappedOnly = true) {
     XSync(d, False);
     const auto before = XSetErrorHandler(SkipError);
     std::vector<Window> found;
-    FindIn(d, DefaultRootWindow(d), title, found, most);
+    FindIn(d, DefaultRootWindow(d), title, found, most, mappedOnly);
     XSync(d, False);
     XSetErrorHandler(before);
     return found;
@@ -184,13 +184,20 @@ std::vector<Window> FindAll(Display* d, const std::string& title, std::size_t mo
 
 }  // namespace
 
-Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (const std::vector<Window> w = FindAll(display_, title, 1); !w.empty()) return w[0];
-        Settle(50);
-    }
-    return 0;
+Window XSession::FindWindow(const std::string& title, std::chrono::milliseconds limit) {
+    Window found = 0;
+    testing::WaitFor(
+        [&] {
+            const std::vector<Window> w = FindAll(display_, title, 1);
+            found = w.empty() ? 0 : w[0];
+            return found != 0;
+        },
+        limit);
+    return found;
+}
+
+bool XSession::WindowExists(const std::string& title) {
+    return !FindAll(display_, title, 1, false).empty();
 }
 
 std::vector<XWindow> XSession::FindWindows(const std::string& title) {
@@ -246,6 +253,13 @@ void XSession::Activate(XWindow w) {
     AskWindowManager(w, "_NET_ACTIVE_WINDOW", 2, CurrentTime);
 }
 
+bool XSession::HasFocus(XWindow w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == w;
+}
+
 namespace {
 
 std::vector<unsigned long> CardinalList(Display* d, Window w, const char* name, Atom type) {
@@ -295,6 +309,18 @@ std::vector<std::string> XSession::AtomNames(XWindow w, const char* property) {
     return names;
 }
 
+XWindow XSession::ActiveWindow() {
+    const auto v =
+        CardinalList(display_, DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return v.empty() ? 0 : v[0];
+}
+
+bool XSession::WindowManagerRuns() {
+    return !CardinalList(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK",
+                         XA_WINDOW)
+                .empty();
+}
+
 std::vector<XWindow> XSession::Stacking() {
     std::vector<XWindow> windows;
     for (unsigned long w : CardinalList(display_, DefaultRootWindow(display_),
@@ -312,6 +338,7 @@ Window XSession::CreateWindow(const std::string& title, const Rect& where) {
                     static_cast<int>(title.size()));
     XMapWindow(display_, w);
     Sync();
+    created_.push_back(w);
     return w;
 }
 
@@ -333,8 +360,7 @@ Program::Program(const std::string& path, const std::vector<std::string>& env,
 Program::~Program() {
     if (Running()) {
         Terminate();
-        if (Wait(std::chrono::milliseconds(3000)) < 0)
-            kill(pid_, SIGKILL), Wait(std::chrono::milliseconds(1000));
+        if (Wait() < 0) kill(pid_, SIGKILL), Wait();
     }
 }
 
@@ -348,9 +374,8 @@ bool Program::Running() {
     return true;
 }
 
-int Program::Wait(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (Running() && std::chrono::steady_clock::now() < end) Settle(20);
+int Program::Wait(std::chrono::milliseconds limit) {
+    testing::WaitFor([this] { return !Running(); }, limit);
     return status_;
 }
 

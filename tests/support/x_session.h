@@ -10,6 +10,7 @@
 #include "core/bitmap.h"
 #include "core/geometry.h"
 #include "tests/support/command_output.h"
+#include "tests/support/wait.h"
 
 // Xlib stays inside x_session.cpp: its macros clash with Qt's headers.
 struct _XDisplay;
@@ -45,8 +46,13 @@ class XSession {
     // The area as BGR pixels, as the screen shows it now.
     Bitmap Grab(const Rect& area);
 
-    // The mapped top-level window titled `title`, waiting up to `timeout`.
-    XWindow FindWindow(const std::string& title, std::chrono::milliseconds timeout);
+    // The mapped top-level window titled `title`, waiting up to `limit` for it;
+    // 0 if it never came.
+    XWindow FindWindow(const std::string& title,
+                       std::chrono::milliseconds limit = testing::kPatience);
+    // Whether a window titled `title` exists now, mapped or not (a window asked to
+    // be shown, which the window manager has not mapped yet).
+    bool WindowExists(const std::string& title);
     // Every mapped top-level window titled `title` now, without waiting.
     std::vector<XWindow> FindWindows(const std::string& title);
     // The window's client area in root coordinates.
@@ -59,6 +65,12 @@ class XSession {
     void Close(XWindow w);
     // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW).
     void Activate(XWindow w);
+    // Whether the window has the keyboard focus now.
+    bool HasFocus(XWindow w);
+    // The window the window manager calls active (_NET_ACTIVE_WINDOW), or 0.
+    XWindow ActiveWindow();
+    // Whether a window manager runs (_NET_SUPPORTING_WM_CHECK on the root).
+    bool WindowManagerRuns();
     // _NET_FRAME_EXTENTS: left, right, top, bottom; zeros without a frame.
     std::vector<long> FrameExtents(XWindow w);
     // The atoms in the window's _NET_WM_STATE.
@@ -77,6 +89,7 @@ class XSession {
     std::vector<std::string> AtomNames(XWindow w, const char* property);
     void AskWindowManager(XWindow w, const char* message, long first, long second);
     _XDisplay* display_;
+    std::vector<XWindow> created_;  // by CreateWindow
 };
 
 // A child process running the program with the given environment additions.
@@ -88,8 +101,9 @@ class Program {
             const std::string& errors = "", const std::vector<std::string>& args = {});
     ~Program();
     bool Running();
-    // Waits for the process to end; returns its exit status, or -1 on timeout.
-    int Wait(std::chrono::milliseconds timeout);
+    // Waits up to `limit` for the process to end; returns its exit status, or -1
+    // if it never ended.
+    int Wait(std::chrono::milliseconds limit = testing::kPatience);
     void Terminate();
     int pid() const { return pid_; }
 
@@ -97,8 +111,5 @@ class Program {
     int pid_ = -1;
     int status_ = -1;
 };
-
-// Milliseconds to let a few capture passes run.
-void Settle(int ms = 250);
 
 }  // namespace vistrel::e2e
