@@ -19,10 +19,10 @@ std::unique_ptr<SettingsStore> CreateSettingsStore() {
 #ifdef Q_OS_WIN
     // The user's own key, which a user without administrator rights can write;
     // an older installation's values are read from the machine's key until then.
-    return std::make_unique<FallbackStore>(std::make_unique<RegistryStore>(QStringLiteral(
-                                               "HKEY_CURRENT_USER\\SOFTWARE\\Orbanite\\Tavorix")),
-                                           std::make_unique<RegistryStore>(QStringLiteral(
-                                               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix")));
+    const std::wstring key = L"SOFTWARE\\Orbanite\\Tavorix";
+    return std::make_unique<FallbackStore>(
+        std::make_unique<RegistryStore>(RegistryStore::Root::CurrentUser, key),
+        std::make_unique<RegistryStore>(RegistryStore::Root::LocalMachine, key));
 #else
     return std::make_unique<IniFileStore>();
 #endif
