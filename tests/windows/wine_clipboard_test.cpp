@@ -83,8 +83,10 @@ TEST_F(WineClipboard, ACopyWhileTheClipboardIsHeldIsReportedAndChangesNothing) {
         // The program goes on: the next copy reaches the clipboard.
         ClearClipboard();
         Key(letter, {"Control_L"});
+        // Wine may offer the bitmap a moment before it can hand it out.
         std::string problem;
-        EXPECT_GT(AwaitClipboardImage(&problem).Width(), 0) << problem;
+        EXPECT_TRUE(WaitFor([&] { return AwaitClipboardImage(&problem).Width() > 0; }))
+            << NeverCame("the copy on the clipboard") << ": " << problem;
         End();
         Begin();
     }

@@ -12,9 +12,11 @@ namespace {
 
 TEST(WineHelp, TellsWhatAppliesOnWindows) {
     std::string command;
-    for (const std::string& e : WineProgramSession::Prefix().Environment()) command += e + " ";
-    const std::string help = CommandOutput(command + kWineLoader + " '" +
-                                           VISTREL_WINDOWS_PROGRAM_PATH + "' --help 2>/dev/null");
+    for (const std::string& e : WineProgramSession::Prefix().Environment())
+        command.append(e).append(" ");
+    command.append(kWineLoader).append(" '").append(VISTREL_WINDOWS_PROGRAM_PATH);
+    command.append("' --help 2>/dev/null");
+    const std::string help = CommandOutput(command);
     ASSERT_EQ(help.rfind("Usage: tavorix [--help | --version]", 0), 0u) << help;
     for (const char* told : {"HKEY_CURRENT_USER\\SOFTWARE\\Orbanite\\Tavorix",
                              "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orbanite\\Tavorix", "VISTREL_SCREEN",
