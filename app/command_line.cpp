@@ -30,6 +30,23 @@ std::string SettingsPlace() {
 #endif
 }
 
+// What the environment changes, on this system.
+std::string EnvironmentText() {
+#ifdef _WIN32
+    return "  VISTREL_SCREEN=NAME       pick the screen backend by hand: windows (the\n"
+           "                            Win32 screen, the default) or qt (Qt's own\n"
+           "                            screen grabbing)\n";
+#else
+    return "  DISPLAY, WAYLAND_DISPLAY  the display to show and magnify\n"
+           "  QT_QPA_PLATFORM=xcb       on Wayland, run through XWayland\n"
+           "  VISTREL_SCREEN=NAME       pick the screen backend by hand: portal (the\n"
+           "                            desktop's screen-cast portal, on Wayland), x11\n"
+           "                            or qt (Qt's own screen grabbing)\n"
+           "  VISTREL_NO_SHM=1          X11: no shared-memory capture\n"
+           "  XDG_CONFIG_HOME           the folder that holds the settings\n";
+#endif
+}
+
 // A message Qt sent while the application object was being made.
 struct HeldMessage {
     QtMsgType type;
@@ -96,14 +113,8 @@ std::string UsageText() {
            "Settings (zoom, boxes, window place and size):\n" +
            SettingsPlace() +
            "\n"
-           "Environment:\n"
-           "  DISPLAY, WAYLAND_DISPLAY  the display to show and magnify\n"
-           "  QT_QPA_PLATFORM=xcb       on Wayland, run through XWayland\n"
-           "  VISTREL_SCREEN=NAME       pick the screen backend by hand: portal (the\n"
-           "                            desktop's screen-cast portal, on Wayland), x11\n"
-           "                            or qt (Qt's own screen grabbing)\n"
-           "  VISTREL_NO_SHM=1          X11: no shared-memory capture\n"
-           "  XDG_CONFIG_HOME           the folder that holds the settings\n"
+           "Environment:\n" +
+           EnvironmentText() +
            "\n"
            "Options:\n"
            "  --help       show this help and exit\n"

@@ -44,6 +44,8 @@ class MagnifierWindow : public QWidget {
     int Ppi() const { return ppi_; }
     // The values the next save writes: the state and the outer bounds.
     StoredWindow CurrentStoredWindow() const;
+    // The outer size now, frame and caption included, as the window system counts it.
+    QSize WindowOuterSize() const { return bounds_.Size(); }
 
     // Lifecycle.
     // Once, while the window is built: loads the settings and sets the controls

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/native_frame.h"
 #include "settings/stored_values.h"
 
 namespace vistrel {
@@ -9,9 +10,21 @@ namespace vistrel {
 OuterBounds::OuterBounds(QWidget& window) : window_(window), minimum_(kMinimumOuterSize) {}
 
 void OuterBounds::Set(int left, int top, int width, int height) {
+    wantedOuter_ = QSize(std::max(width, minimum_), std::max(height, minimum_));
+    if (const std::optional<QMargins> margins = NativeFrameMargins(window_)) {
+        // The window system tells its frame before the window is shown: the
+        // client area goes inside the outer rectangle, which is then exactly
+        // the window's rectangle.
+        native_ = true;
+        frameMargins_ =
+            QSize(margins->left() + margins->right(), margins->top() + margins->bottom());
+        ApplyMinimum();
+        window_.setGeometry(QRect(QPoint(left, top), wantedOuter_).marginsRemoved(*margins));
+        wantedOuter_ = QSize();
+        return;
+    }
     // The window system places the frame at (left, top); the client area is the
     // outer size less the frame, which is known once the window is shown.
-    wantedOuter_ = QSize(std::max(width, minimum_), std::max(height, minimum_));
     window_.move(left, top);
     RequestClientSize(wantedOuter_ - frameMargins_);
 }
@@ -19,6 +32,12 @@ void OuterBounds::Set(int left, int top, int width, int height) {
 void OuterBounds::RequestClientSize(QSize size) {
     requestedClient_ = size.expandedTo(window_.minimumSize());
     window_.resize(requestedClient_);
+}
+
+QSize OuterBounds::Size() const {
+    // Natively, the client size as Qt has it (a resize is laid out before the
+    // window system has done it) and the frame the window system reports.
+    return window_.size() + (native_ ? frameMargins_ : MarginsNow());
 }
 
 QSize OuterBounds::MarginsNow() const {
@@ -32,6 +51,15 @@ QSize OuterBounds::MarginsNow() const {
 }
 
 void OuterBounds::FollowFrame() {
+    if (native_) {
+        const std::optional<QMargins> m = NativeFrameMargins(window_);
+        const QSize margins = m ? QSize(m->left() + m->right(), m->top() + m->bottom()) : QSize();
+        if (m && margins != frameMargins_) {
+            frameMargins_ = margins;
+            ApplyMinimum();
+        }
+        return;
+    }
     // Once shown, the asked-for size is done with when someone else (the user, the
     // window manager) resized the window since.
     if (wantedOuter_.isValid() && window_.isVisible() && window_.size() != requestedClient_)
@@ -60,6 +88,8 @@ void OuterBounds::ApplyMinimum() {
 }
 
 QRect OuterBounds::Stored() const {
+    if (native_)
+        if (const std::optional<QRect> outer = NativeOuterRect(window_)) return *outer;
     return {window_.frameGeometry().topLeft(), wantedOuter_.isValid() ? wantedOuter_ : Size()};
 }
 

@@ -1,6 +1,8 @@
 // The window's outer bounds (frame and caption included), as the settings store
-// them and as the user sees them, though the window system tells the frame's
-// size only once the window is shown. Also keeps the outer minimum size.
+// them and as the user sees them: where the window system reports the window's
+// rectangle (Windows), that rectangle; elsewhere Qt's frame geometry, though
+// the window system tells the frame's size only once the window is shown.
+// Also keeps the outer minimum size.
 #pragma once
 
 #include <QRect>
@@ -24,7 +26,7 @@ class OuterBounds {
     // The outer bounds to store: the asked-for size until it has taken effect.
     QRect Stored() const;
     // The outer size now: the client size and the frame around it.
-    QSize Size() const { return window_.size() + MarginsNow(); }
+    QSize Size() const;
 
   private:
     void RequestClientSize(QSize size);
@@ -37,6 +39,9 @@ class OuterBounds {
     QSize requestedClient_;     // the client size last asked for
     QSize frameMargins_{0, 0};  // outer size minus client size, as last seen
     int minimum_;               // the least outer size
+    // The window system reports the window's rectangle itself (Windows): the
+    // outer bounds are that rectangle, read afresh.
+    bool native_ = false;
 };
 
 }  // namespace vistrel

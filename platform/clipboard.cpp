@@ -8,6 +8,11 @@
 namespace vistrel {
 namespace {
 
+bool KnowsOwner(const QClipboard& clipboard) {
+    return clipboard.supportsSelection() ||  // X11
+           QGuiApplication::platformName() == QLatin1String("windows");
+}
+
 class QtClipboard final : public ClipboardService {
   public:
     void PutImage(const Bitmap& image) override {
@@ -19,9 +24,11 @@ class QtClipboard final : public ClipboardService {
         }
         // A deep copy: the clipboard keeps it after the bitmap is gone.
         clipboard->setImage(BitmapAsImage(image).convertToFormat(QImage::Format_RGB32));
-        // Where the window system keeps a clipboard owner (X11), not getting
-        // ownership means another program holds the clipboard.
-        if (clipboard->supportsSelection() && !clipboard->ownsClipboard()) throw ClipboardError();
+        // Where the window system keeps a clipboard owner, not owning the
+        // clipboard right after setting it means another program holds it: on
+        // X11 the selection stayed another's; on Windows the clipboard could not
+        // be opened (Qt says so only in a warning, and lets its data go).
+        if (KnowsOwner(*clipboard) && !clipboard->ownsClipboard()) throw ClipboardError();
     }
 };
 

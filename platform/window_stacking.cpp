@@ -12,6 +12,14 @@ class QtWindowStacking final : public WindowStacking {
         if (handle && window.isVisible()) {
             // Switches the state live (_NET_WM_STATE_ABOVE on X11) on the same window.
             handle->setFlag(Qt::WindowStaysOnTopHint, on);
+#ifdef Q_OS_WIN
+        } else if (handle && window.internalWinId()) {
+            // The native window stays (HWND_TOPMOST is set on it), and with it the
+            // place it was given: a new one would be placed again by Qt's idea of
+            // the frame.
+            handle->setFlag(Qt::WindowStaysOnTopHint, on);
+            window.overrideWindowFlags(window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+#endif
         } else {
             window.setWindowFlag(Qt::WindowStaysOnTopHint, on);
         }

@@ -1,4 +1,5 @@
 // Which store this system keeps the settings in, and how a failed save is said.
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -17,10 +18,10 @@ std::unique_ptr<SettingsStore> CreateSettingsStore() {
 #ifdef Q_OS_WIN
     // The user's own key, which a user without administrator rights can write;
     // an older installation's values are read from the machine's key until then.
-    const QString key = QLatin1String(kSettingsKey);
+    const std::wstring key = QString::fromLatin1(kSettingsKey).toStdWString();
     return std::make_unique<FallbackStore>(
-        std::make_unique<RegistryStore>(QStringLiteral("HKEY_CURRENT_USER\\") + key),
-        std::make_unique<RegistryStore>(QStringLiteral("HKEY_LOCAL_MACHINE\\") + key));
+        std::make_unique<RegistryStore>(RegistryStore::Root::CurrentUser, key),
+        std::make_unique<RegistryStore>(RegistryStore::Root::LocalMachine, key));
 #else
     return std::make_unique<IniFileStore>();
 #endif

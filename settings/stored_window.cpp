@@ -1,5 +1,7 @@
 #include "settings/stored_window.h"
 
+#include <algorithm>
+
 #include "logic/window_layout.h"
 #include "settings/stored_values.h"
 #include "settings/window_placement.h"
@@ -17,12 +19,14 @@ StoredWindow StartupWindow(SettingsStore& store, const std::vector<Rect>& monito
         error = e.what();
     }
     StoredWindow w;
-    const Point position = CheckedPosition(WithinWindowSystem({v[kLeft], v[kTop]}), monitors);
-    w.left = position.x;
-    w.top = position.y;
     w.width = v[kWidth];
     w.height = v[kHeight];
     ClampSizeToDesktop(w.width, w.height, monitors);
+    // The window opens no narrower than its least size.
+    const Point position = CheckedPosition(WithinWindowSystem({v[kLeft], v[kTop]}),
+                                           std::max(w.width, kMinimumOuterSize), monitors);
+    w.left = position.x;
+    w.top = position.y;
     if (!loaded[kLeft] && !loaded[kTop] && !loaded[kWidth] && !loaded[kHeight]) {
         // A first start on a small screen: the designed window must not open off it.
         const Rect wanted{w.left, w.top, w.left + w.width, w.top + w.height};

@@ -10,12 +10,12 @@ Point WithinWindowSystem(Point p) {
     return {clamp(p.x), clamp(p.y)};
 }
 
-Point CheckedPosition(Point position, const std::vector<Rect>& monitors) {
+Point CheckedPosition(Point position, int width, const std::vector<Rect>& monitors) {
     // In 64 bits: stored values reach the ends of the 32-bit range.
-    const std::int64_t left = position.x, top = position.y;
+    const std::int64_t left = position.x, top = position.y, right = left + width;
     for (const Rect& m : monitors)
         if (left <= std::int64_t(m.right) - 50 && top <= std::int64_t(m.bottom) - 50 &&
-            top >= m.top)
+            top >= m.top && right > m.left)
             return position;
     return {0, 0};
 }

@@ -15,12 +15,14 @@ inline constexpr int kFarthestCoordinate = 32767;
 // `position` with each coordinate cut to -32768 ... 32767.
 Point WithinWindowSystem(Point position);
 
-// The top-left corner `position` unless it is on no monitor, else 0, 0. On a
-// monitor means, for at least one of them: left at most its right edge - 50,
-// top at most its bottom edge - 50 and top not above its top edge (left is
-// never tested against a left edge). With one monitor at 0, 0 that is: left
-// beyond width - 50, top beyond height - 50, or top above 0 resets the position.
-Point CheckedPosition(Point position, const std::vector<Rect>& monitors);
+// The top-left corner `position` of a window `width` wide, unless it is on no
+// monitor, else 0, 0. On a monitor means, for at least one of them: left at
+// most its right edge - 50, top at most its bottom edge - 50, top not above its
+// top edge, and the window's right edge beyond its left edge (so a window may
+// stand partly left of a monitor, but not wholly). With one monitor at 0, 0
+// that is: left beyond width - 50, top beyond height - 50, top above 0, or the
+// whole window left of 0 resets the position.
+Point CheckedPosition(Point position, int width, const std::vector<Rect>& monitors);
 
 // The size cut down to the desktop (the smallest rectangle holding every
 // monitor), so that a huge stored size cannot exhaust the memory.

@@ -129,7 +129,7 @@ TEST_F(Commands, CtrlUCopiesTheAreaAroundThePointerAtTheKeyPress) {
 }
 
 TEST_F(Commands, EmptyCopyEmptiesTheClipboardWithoutError) {
-    form_->resize(QSize(150, 150) - (form_->frameGeometry().size() - form_->size()));
+    form_->resize(QSize(150, 150) - (form_->WindowOuterSize() - form_->size()));
     form_->Controls().ZoomButtonFor(30)->setChecked(true);
     Press(Qt::Key_U, Qt::ControlModifier, "\x15");
     EXPECT_EQ(clipboard_.puts, 1);

@@ -152,7 +152,7 @@ TEST_F(Form, HexReadoutFlipsAtTheNextPass) {
 TEST_F(Form, EmptySourceFillsTheViewAndRaisesNothing) {
     auto form = Make();
     form->show();
-    form->resize(QSize(150, 150) - (form->frameGeometry().size() - form->size()));
+    form->resize(QSize(150, 150) - (form->WindowOuterSize() - form->size()));
     // the smallest outer size gives the smallest view: 113 x 29
     ASSERT_EQ(form->Controls().zoomView->size(), QSize(113, 29));
     form->Controls().ZoomButtonFor(30)->setChecked(true);
@@ -182,7 +182,7 @@ TEST_F(Form, ResizeLayout) {
         int aboutButtonLeft, positionReadoutLeft;
     } cases[] = {{{544, 429}, {522, 324}, {507, 308}, 515, 419},
                  {{150, 150}, {128, 45}, {113, 29}, 121, 25}};
-    const QSize frame = form->frameGeometry().size() - form->size();
+    const QSize frame = form->WindowOuterSize() - form->size();
     for (const auto& c : cases) {
         form->resize(c.outer - frame);  // the offsets apply to the outer size
         EXPECT_EQ(form->Controls().viewPanel->size(), c.viewPanel);
@@ -197,7 +197,7 @@ TEST_F(Form, ResizeLayout) {
                   QRect(0, form->height() - panelHeight, form->width(), panelHeight));
     }
     form->resize(100, 90);
-    EXPECT_EQ(form->frameGeometry().size(), QSize(150, 150)) << "never below 150 x 150 outer";
+    EXPECT_EQ(form->WindowOuterSize(), QSize(150, 150)) << "never below 150 x 150 outer";
 }
 
 TEST_F(Form, StartUpSelectsTheStoredZoomAndTicksTheStoredBoxes) {
@@ -257,8 +257,8 @@ TEST_F(Form, TheSavedSizeIsTheOuterSizeAfterTheUserResized) {
     StoreSettings("Width=500\nHeight=400\n");
     auto form = Make();
     form->show();
-    EXPECT_EQ(form->frameGeometry().size(), QSize(500, 400));
-    const QSize frame = form->frameGeometry().size() - form->size();
+    EXPECT_EQ(form->WindowOuterSize(), QSize(500, 400));
+    const QSize frame = form->WindowOuterSize() - form->size();
     form->resize(QSize(640, 480) - frame);  // as a drag of the border would
     EXPECT_EQ(form->CurrentStoredWindow().width, 640);
     EXPECT_EQ(form->CurrentStoredWindow().height, 480);
@@ -349,8 +349,8 @@ TEST_F(Form, AHugeStoredSizeIsClampedToTheDesktopAndSavedSo) {
         {
             auto form = Make();
             form->show();
-            EXPECT_LE(form->frameGeometry().width(), 2048) << file;
-            EXPECT_LE(form->frameGeometry().height(), 768) << file;
+            EXPECT_LE(form->WindowOuterSize().width(), 2048) << file;
+            EXPECT_LE(form->WindowOuterSize().height(), 768) << file;
         }
         const auto stored = rig_.settings.Stored();
         EXPECT_LE(std::stoll(stored.at("Width")), 2048) << file;
@@ -361,7 +361,7 @@ TEST_F(Form, AHugeStoredSizeIsClampedToTheDesktopAndSavedSo) {
 TEST_F(Form, AtNarrowWidthsTheCheckBoxesHideThePositionReadoutBeneathThem) {
     auto form = Make();
     form->show();
-    const QSize frame = form->frameGeometry().size() - form->size();
+    const QSize frame = form->WindowOuterSize() - form->size();
     form->resize(QSize(150, 150) - frame);  // positionReadout slides left, under "Show cursor"
     const MagnifierControls& ui = form->Controls();
     ASSERT_TRUE(ui.positionReadout->geometry().intersects(ui.showCursorBox->geometry()));

@@ -56,7 +56,7 @@ TEST(RegistryFaults, TheWindowStartsWhateverTheKeysHold) {
         EXPECT_EQ(reported.toStdString(), c.box ? c.box : "") << c.what;
         EXPECT_EQ(counter.opened, c.box ? 1 : 0) << c.what;
         EXPECT_TRUE(IsZoomCode(form.State().zoomCode)) << c.what;
-        EXPECT_GE(form.frameGeometry().width(), 150) << c.what;
+        EXPECT_GE(form.WindowOuterSize().width(), 150) << c.what;
         form.show();
         QElapsedTimer clock;
         clock.start();

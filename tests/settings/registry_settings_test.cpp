@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <QPoint>
 #include <QSettings>
 #include <QStringList>
 
@@ -130,12 +129,6 @@ TEST_F(RegistrySettings, ValuesOfAnotherKindAreReportedByName) {
                  .setValue("Width", QStringList{"544", "429"});  // a REG_MULTI_SZ
              return TypeOf(Key::User, L"Width") == REG_MULTI_SZ;
          }},
-        {"OnTop",
-         [] {
-             QSettings(testing::RegistrySandbox::Path(Key::User), QSettings::NativeFormat)
-                 .setValue("OnTop", QPoint(1, 2));  // text QSettings reads as a point
-             return TypeOf(Key::User, L"OnTop") == REG_SZ;
-         }},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(sandbox_.Clear());
@@ -148,6 +141,105 @@ TEST_F(RegistrySettings, ValuesOfAnotherKindAreReportedByName) {
             EXPECT_EQ(std::string(e.what()), std::string("Invalid data type for '") + c.name + "'");
         }
     }
+}
+
+// Every registry type under one name, read as the registry's rules for strings
+// say: a REG_SZ or REG_EXPAND_SZ is its text up to the first NUL, not expanded;
+// data of no bytes is empty text whatever the type; any other type is no string.
+TEST_F(RegistrySettings, EachRegistryTypeIsReadByTheRulesForStrings) {
+    constexpr const char* kInvalid = nullptr;    // "Invalid data type for 'Left'"
+    auto utf16 = [](const std::wstring& text) {  // the units as they lie in memory
+        std::string bytes;
+        for (wchar_t unit : text) {
+            bytes += char(unit & 0xff);
+            bytes += char(unit >> 8);
+        }
+        return bytes;
+    };
+    const std::string twelve = utf16(std::wstring(L"12\0", 3));
+    const struct {
+        DWORD type;
+        std::string data;
+        const char* text;  // what the store reads, or kInvalid
+    } cases[] = {
+        {REG_NONE, twelve, kInvalid},
+        {REG_SZ, twelve, "12"},
+        {REG_SZ,
+         utf16(std::wstring(L"12\0"
+                            L"99\0",
+                            6)),
+         "12"},                               // up to the first NUL
+        {REG_SZ, utf16(L"-300"), "-300"},     // no NUL stored
+        {REG_SZ, utf16(L"40") + '\0', "40"},  // an odd number of bytes
+        {REG_EXPAND_SZ, utf16(std::wstring(L"%SystemRoot%\0", 13)), "%SystemRoot%"},
+        {REG_BINARY, twelve, kInvalid},
+        {REG_DWORD, std::string("\x0c\0\0\0", 4), kInvalid},
+        {REG_DWORD_BIG_ENDIAN, std::string("\0\0\0\x0c", 4), kInvalid},
+        {REG_LINK, utf16(L"\\Registry\\Machine"), kInvalid},
+        {REG_MULTI_SZ,
+         utf16(std::wstring(L"544\0"
+                            L"429\0\0",
+                            9)),
+         kInvalid},
+        {REG_RESOURCE_LIST, std::string(16, '\x01'), kInvalid},
+        {REG_FULL_RESOURCE_DESCRIPTOR, std::string(16, '\x01'), kInvalid},
+        {REG_RESOURCE_REQUIREMENTS_LIST, std::string(16, '\x01'), kInvalid},
+        {REG_QWORD, std::string("\x0c\0\0\0\0\0\0\0", 8), kInvalid},
+        {0x1234, twelve, kInvalid},  // a type Windows gives no name
+    };
+    const auto check = [&](DWORD type, const std::string& data, const char* expected) {
+        const std::string what =
+            "type " + std::to_string(type) + ", " + std::to_string(data.size()) + " bytes";
+        ASSERT_TRUE(sandbox_.Clear()) << what;
+        // Another value beside it, so that the key is not one without values.
+        ASSERT_TRUE(WriteRaw(Key::User, L"Cursor", REG_SZ, L"1", 4)) << what;
+        ASSERT_TRUE(WriteRaw(Key::User, L"Left", type, data.data(), DWORD(data.size()))) << what;
+        // As the registry keeps it (RegGetValueW would count a NUL it adds).
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegOpenKeyExW(testing::RegistrySandbox::Root(Key::User),
+                                  testing::RegistrySandbox::kSubKey, 0, KEY_QUERY_VALUE, &key),
+                  ERROR_SUCCESS);
+        DWORD stored = REG_NONE;
+        DWORD size = 0;
+        const LSTATUS status = ::RegQueryValueExW(key, L"Left", nullptr, &stored, nullptr, &size);
+        ::RegCloseKey(key);
+        ASSERT_EQ(status, ERROR_SUCCESS) << what;
+        ASSERT_EQ(stored, type) << what << ": the registry keeps the type as written";
+        // Wine counts a NUL it would add to a string stored without one.
+        if ((type != REG_SZ && type != REG_EXPAND_SZ) || data.empty()) {
+            ASSERT_EQ(size, data.size()) << what;
+        }
+        ASSERT_TRUE(store_->Open(SettingsStore::Access::Read)) << what;
+        try {
+            const std::string text = store_->Read("Left");
+            EXPECT_NE(expected, kInvalid) << what << ": read as \"" << text << "\"";
+            if (expected) {
+                EXPECT_EQ(text, expected) << what;
+            }
+        } catch (const StoreError& e) {
+            EXPECT_EQ(expected, kInvalid) << what << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()), "Invalid data type for 'Left'") << what;
+        }
+        store_->Close();
+    };
+    for (const auto& c : cases) {
+        check(c.type, c.data, c.text);
+        check(c.type, "", "");  // no bytes: empty text, of any type
+    }
+}
+
+// A value of no bytes is as good as a missing one: the default stays, and the
+// values after it are read.
+TEST_F(RegistrySettings, AValueOfNoBytesKeepsTheDefault) {
+    sandbox_.WriteGeneral("Left=40\nMagnification=12\n");
+    ASSERT_TRUE(WriteRaw(Key::User, L"Top", REG_DWORD, nullptr, 0));
+    ASSERT_TRUE(WriteRaw(Key::User, L"Width", REG_MULTI_SZ, nullptr, 0));
+    StoredValues s;
+    EXPECT_NO_THROW(ReadStoredValues(*store_, s));
+    EXPECT_EQ(s[kLeft], 40);
+    EXPECT_EQ(s[kTop], DefaultValue(kTop));
+    EXPECT_EQ(s[kWidth], DefaultValue(kWidth));
+    EXPECT_EQ(s[kMagnification], 12);
 }
 
 TEST_F(RegistrySettings, AValueOfAnotherKindStopsTheLoadKeepingWhatCameBefore) {

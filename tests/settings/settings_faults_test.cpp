@@ -402,7 +402,7 @@ TEST_F(SettingsFaults, TheWindowStartsWhateverTheFileHolds) {
         EXPECT_EQ(!reported.isEmpty(), c.reports) << c.file;
         EXPECT_TRUE(IsZoomCode(form.State().zoomCode));
         EXPECT_EQ(form.State().zoomCode, c.zoomCode) << c.file;
-        EXPECT_GE(form.frameGeometry().width(), 150);
+        EXPECT_GE(form.WindowOuterSize().width(), 150);
         form.show();
         // A pass may have run inside the error box's modal run, before the read-outs
         // were emptied; the next ones come with the timers.

@@ -92,6 +92,7 @@ TEST(PositionCheck, OneMonitorAndSeveral) {
         const char* what;
         const std::vector<Rect>& monitors;
         int left, top, wantLeft, wantTop;
+        int width = 544;
     } cases[] = {
         {"Left 974 passes", one, 974, 100, 974, 100},
         {"Left 975 resets", one, 975, 100, 0, 0},
@@ -105,9 +106,17 @@ TEST(PositionCheck, OneMonitorAndSeveral) {
         {"above the right monitor, right of the primary", two, 2500, 100, 0, 0},
         {"on the primary below the right one's top", two, 1500, 100, 1500, 100},
         {"extreme values", one, 2147483647, -2147483647 - 1, 0, 0},
+        // Wholly left of every monitor: on none.
+        {"Left -600, 544 wide: on no monitor", one, -600, 100, 0, 0},
+        {"Left -544, 544 wide: its right edge at the left edge", one, -544, 100, 0, 0},
+        {"Left -543, 544 wide: one column on the monitor", one, -543, 100, -543, 100},
+        {"Left -32768, the window system's farthest", one, -32768, 100, 0, 0},
+        {"left of the right monitor, on the primary", two, 1500, 600, 1500, 600, 150},
+        {"the widest window from far left", one, -2147483647 - 1, 100, 0, 0, 2147483647},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CheckedPosition({c.left, c.top}, c.monitors), (Point{c.wantLeft, c.wantTop}))
+        EXPECT_EQ(CheckedPosition({c.left, c.top}, c.width, c.monitors),
+                  (Point{c.wantLeft, c.wantTop}))
             << c.what;
 }
 

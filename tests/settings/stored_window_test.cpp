@@ -70,13 +70,14 @@ TEST(FirstStart, OnlyWhenNoBoundIsStored) {
 // Stored coordinates beyond the window system's 16 bits are cut to its range
 // before the position check, instead of wrapping around to another place.
 TEST(StartupWindow, CoordinatesAreCutToTheWindowSystemsRange) {
-    const std::vector<Rect> monitor{{0, 0, 1920, 1080}};
+    // A primary monitor and one at the window system's far left.
+    const std::vector<Rect> monitor{{0, 0, 1920, 1080}, {-32768, 0, -30848, 1080}};
     const struct {
         const char* left;
         const char* top;
         int wantLeft, wantTop;
     } cases[] = {
-        {"-2147483000", "100", -32768, 100},  // left is never checked against a left edge
+        {"-2147483000", "100", -32768, 100},  // on the far left monitor, not wrapped around
         {"-32768", "100", -32768, 100},
         {"100", "-2147483000", 0, 0},  // above the monitor: back to 0, 0
         {"2147483000", "100", 0, 0},   // beyond the right edge
@@ -91,6 +92,31 @@ TEST(StartupWindow, CoordinatesAreCutToTheWindowSystemsRange) {
             << c.left << ", " << c.top;
     }
     EXPECT_EQ(WithinWindowSystem({40000, -40000}), (Point{32767, -32768}));
+}
+
+// A window stored wholly left of every monitor cannot be reached: it comes back
+// at 0, 0. One that still reaches onto a monitor stays, judged at the width it
+// opens with (never below the least size).
+TEST(StartupWindow, AWindowOnNoMonitorComesBackAtTheOrigin) {
+    const std::vector<Rect> monitor{{0, 0, 1024, 768}};
+    const struct {
+        const char* left;
+        const char* width;
+        int wantLeft, wantTop;
+    } cases[] = {
+        {"-600", "544", 0, 0},
+        {"-300", "544", -300, 150},
+        {"-100", "100", -100, 150},  // opens 150 wide: 50 columns on the monitor
+        {"-150", "100", 0, 0},
+    };
+    MapStore store;
+    std::string error;
+    for (const auto& c : cases) {
+        store.values = {{"Left", c.left}, {"Top", "150"}, {"Width", c.width}};
+        const StoredWindow w = StartupWindow(store, monitor, monitor.front(), error);
+        EXPECT_EQ((Point{w.left, w.top}), (Point{c.wantLeft, c.wantTop}))
+            << "Left " << c.left << ", Width " << c.width;
+    }
 }
 
 }  // namespace

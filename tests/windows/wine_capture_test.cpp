@@ -15,15 +15,15 @@ namespace {
 
 class WineCapture : public WineProgramTest {
   protected:
-    // The window's client area starts at (700, 583) on the 1280 x 1024 screen;
-    // every place below keeps even the x1 source (506 x 308) clear of it.
+    // The window starts at (700, 560) on the 1280 x 1024 screen; every place
+    // below keeps even the x1 source (506 x 308) clear of it.
     void StartAtZoom(int code, bool interpolate) {
         StoreSettings({{"Left", "700"},
                        {"Top", "560"},
                        {"Magnification", std::to_string(code)},
                        {"Interpolate", interpolate ? "1" : "0"}});
         ASSERT_TRUE(Start()) << "the program's window did not appear";
-        ASSERT_EQ(ClientRect().left, 700);
+        ASSERT_EQ(OuterRect().left, 700);
     }
 };
 

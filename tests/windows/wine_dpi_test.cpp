@@ -28,6 +28,7 @@ std::vector<int> Edges(const Bitmap& line) {
 
 // What one start shows at a resolution, in the window's device pixels.
 struct Measured {
+    Rect outer;  // as Windows reports it
     Rect client;
     // Edges down three columns and across one row, without those inside the
     // view (the picture); the ones in the control panel, which lies along the
@@ -80,6 +81,7 @@ class WineDpi : public WineProgramTest {
             Mismatches(copy, PlainExpected(ExpectedSource(last, w, h, 6, Screen()), w, h), &first),
             0)
             << ppi << " ppi, the copy: " << problem << " " << first;
+        m.outer = OuterRect();
         m.client = ClientRect();
         const Rect c = m.client;
         const int panelTop = c.Height() - 48 * scale;
@@ -123,13 +125,20 @@ TEST_F(WineDpi, At192PpiTheWindowAndItsControlsAreTwiceAsLargeAndTheViewExact) {
     const Measured at192 = StartAt(192);
     ASSERT_FALSE(at96.client.Empty());
     ASSERT_FALSE(at192.client.Empty());
-    // The stored outer bounds (40, 40, 544 x 429) in device pixels: wine's X
-    // window is the client area, below the caption that wine keeps to itself.
+    // The stored outer bounds (40, 40, 544 x 429) in device pixels, as Windows
+    // reports the window's rectangle; wine's X window is the client area inside.
+    // At 192 ppi a frame edge of an odd width in device pixels is half a unit
+    // of the stored ones, and Qt places the client area on whole units: each
+    // edge may lie one device pixel off (the stored values still come back
+    // as they were, read the same way).
     for (const auto& [m, scale] : {std::pair{at96, 1}, std::pair{at192, 2}}) {
-        EXPECT_EQ(m.client.left, 40 * scale);
-        EXPECT_EQ(m.client.right, (40 + 544) * scale);
-        EXPECT_EQ(m.client.bottom, (40 + 429) * scale);
-        EXPECT_GT(m.client.top, 40 * scale) << "a caption above the client area";
+        const Rect want{40 * scale, 40 * scale, (40 + 544) * scale, (40 + 429) * scale};
+        const int slack = scale - 1;
+        EXPECT_LE(std::abs(m.outer.left - want.left), slack) << scale * 96 << " ppi";
+        EXPECT_LE(std::abs(m.outer.top - want.top), slack) << scale * 96 << " ppi";
+        EXPECT_LE(std::abs(m.outer.right - want.right), slack) << scale * 96 << " ppi";
+        EXPECT_LE(std::abs(m.outer.bottom - want.bottom), slack) << scale * 96 << " ppi";
+        EXPECT_GT(m.client.top, m.outer.top) << "a caption above the client area";
     }
     ExpectTwice(at96.columns[0], at192.columns[0], "down the left margin");
     ExpectTwice(at96.columns[1], at192.columns[1], "down through the zoom row");

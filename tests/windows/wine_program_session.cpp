@@ -6,6 +6,7 @@
 #include "tests/support/bmp_image.h"
 #include "tests/support/command_output.h"
 #include "tests/support/images.h"
+#include "tests/windows/windows_probe.h"
 
 namespace vistrel::e2e {
 namespace {
@@ -85,6 +86,14 @@ bool WineProgramSession::AwaitWindow(XWindow box) {
 
 Rect WineProgramSession::ClientRect() {
     return x_->ClientRect(window_);
+}
+
+Rect WineProgramSession::OuterRect() {
+    // Wine's X window is the client area: the probed window with that corner.
+    const Rect client = ClientRect();
+    for (const ProbedWindow& w : ProbeWindows(Prefix(), "Vistrel"))
+        if (w.client.x == client.left && w.client.y == client.top) return w.outer;
+    return {};
 }
 
 // Wine's X window is the client area (a window manager draws the frame, or

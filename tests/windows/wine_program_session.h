@@ -65,6 +65,9 @@ class WineProgramSession {
     // The window's client area and the zoom view on the screen (96 ppi layout
     // scaled by `ppiScale`).
     Rect ClientRect();
+    // The window's rectangle as Windows reports it (GetWindowRect, through
+    // window_probe.exe): its outer bounds. Empty if Windows shows no such window.
+    Rect OuterRect();
     Rect ViewRect(double ppiScale = 1.0);
     Rect Screen() const { return {0, 0, x_->ScreenWidth(), x_->ScreenHeight()}; }
 

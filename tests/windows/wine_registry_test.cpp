@@ -39,11 +39,7 @@ TEST_F(WineRegistry, TheEightValuesRoundTripThroughTheUsersKey) {
                            {"Height", "470"}, {"Magnification", "24"}};
     StoreSettings(values);
     ASSERT_TRUE(Start());
-    const Rect client = ClientRect();
-    // Wine's X window is the client area: the outer bounds less the caption.
-    EXPECT_EQ(client.left, 130);
-    EXPECT_EQ(client.Width(), 600);
-    EXPECT_EQ(client.bottom, 90 + 470);
+    EXPECT_EQ(OuterRect(), (Rect{130, 90, 130 + 600, 90 + 470})) << "the outer bounds";
     QuitByEscape();
     EXPECT_EQ(StoredStrings(kUserKey), values);
 }
@@ -72,7 +68,7 @@ TEST_F(WineRegistry, TheOlderMachineKeyIsReadUntilTheFirstSave) {
                           {"Height", "410"}, {"Magnification", "12"}};
     StoreSettings(older, kMachineKey);
     ASSERT_TRUE(Start());
-    EXPECT_EQ(ClientRect().left, 150) << "placed as the machine's key says";
+    EXPECT_EQ(OuterRect().left, 150) << "placed as the machine's key says";
     QuitByEscape();
     EXPECT_EQ(StoredStrings(kUserKey), older) << "the first save writes the user's key";
     EXPECT_EQ(StoredStrings(kMachineKey), older) << "and leaves the machine's key alone";
@@ -81,7 +77,7 @@ TEST_F(WineRegistry, TheOlderMachineKeyIsReadUntilTheFirstSave) {
     Prefix().AddValue(kMachineKey, "Left", {"REG_SZ", "400"});
     Prefix().AddValue(kUserKey, "Left", {"REG_SZ", "160"});
     ASSERT_TRUE(Start());
-    EXPECT_EQ(ClientRect().left, 160);
+    EXPECT_EQ(OuterRect().left, 160);
 }
 
 // A value that is no string is named in an error box titled "Vistrel"; once it
@@ -129,7 +125,7 @@ TEST_F(WineRegistry, AValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
             << "the box says " << text;
         x_->PressKey("Return");
         ASSERT_TRUE(AwaitWindow(box)) << "the window opens after the box";
-        EXPECT_EQ(ClientRect().left, c.left);
+        EXPECT_EQ(OuterRect().left, c.left);
         QuitByEscape();
         const Values saved = StoredStrings(kUserKey);
         EXPECT_EQ(saved.size(), 8u);
