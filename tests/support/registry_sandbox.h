@@ -35,8 +35,9 @@ class RegistrySandbox {
             const DWORD waited = ::WaitForSingleObject(lock_, static_cast<DWORD>(kTurn.count()));
             owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
             if (!owned_)
-                std::fprintf(stderr, "%s\n",
-                             NeverCame("the registry keys, held by another sandbox", kTurn).c_str());
+                std::fprintf(
+                    stderr, "%s\n",
+                    NeverCame("the registry keys, held by another sandbox", kTurn).c_str());
         }
         cleared_ = owned_ && Clear();
     }
