@@ -16,11 +16,21 @@ using Values = std::map<std::string, std::string>;
 
 class WineRegistry : public WineProgramTest {
   protected:
-    // Quits by Esc with the pointer away from the window, and waits for the end.
+    // Quits by Esc with the pointer away from the window, and waits for the end;
+    // Esc again while the program runs on (a key that came before the window
+    // was ready for it, or an end that takes long on a loaded machine: a second
+    // Esc changes nothing then).
     void QuitByEscape() {
         x_->MovePointer(100, 100);
-        Key("Escape");
-        ASSERT_EQ(AwaitExit(), 0);
+        int status = -1;
+        testing::WaitFor(
+            [&] {
+                Key("Escape");
+                return (status = AwaitExit()) >= 0;
+            },
+            kWineStart);
+        ASSERT_EQ(status, 0) << (status < 0 ? testing::NeverCame("the program's end", kWineStart)
+                                            : "the program's exit status");
     }
     // The strings stored under `key`; any value of another type fails the test.
     Values StoredStrings(const char* key) {
