@@ -119,7 +119,7 @@ std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
 
 // Waits until no stream has sent a picture for a while (sources may send their
 // first picture twice while the link comes up).
-::testing::AssertionResult LetPicturesSettle(PortalScreen& screen) {
+::testing::AssertionResult AwaitStillPictures(PortalScreen& screen) {
     if (AwaitStillness([&] { return screen.BufferCounts().frames; }))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << NeverCame("a moment without new pictures");
@@ -409,7 +409,7 @@ TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
-    ASSERT_TRUE(LetPicturesSettle(*screen));
+    ASSERT_TRUE(AwaitStillPictures(*screen));
     const PortalScreen::Counts before = screen->BufferCounts();
     for (Point p : {Point{1500, 300}, Point{100, 100}, Point{1919, 679}, Point{1279, 1023},
                     Point{1280, 200}}) {
@@ -458,7 +458,7 @@ TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
-    ASSERT_TRUE(LetPicturesSettle(*screen));
+    ASSERT_TRUE(AwaitStillPictures(*screen));
     const Rect area{1200, 150, 1400, 300};
     Bitmap got;
     ASSERT_TRUE(screen->Capture(area, got));
@@ -560,7 +560,7 @@ TEST(EmbeddedPointer, TheViewShowsThePointerItCannotFollow) {
         return screen->Capture(around, without) &&
                Mismatches(without, Expected(around, {kMonitor}), &first) != 0;
     })) << NeverCame("the window over the middle of the monitor");
-    ASSERT_TRUE(LetPicturesSettle(*screen));
+    ASSERT_TRUE(AwaitStillPictures(*screen));
     ASSERT_TRUE(screen->Capture(around, without));
     // Then with it: each move redraws the pointer, in a new picture.
     Bitmap got;
