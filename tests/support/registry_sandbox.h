@@ -6,7 +6,9 @@
 //
 // Test programs that ctest runs side by side share one registry (one wine
 // prefix, or one Windows user), so a sandbox holds a named mutex for its life:
-// only one sandbox at a time, in any process, owns the keys.
+// only one sandbox at a time, in any process, owns the keys. The others wait
+// their turn, each for a few of the sandboxes before it; one that never gets
+// the keys says so and is not Valid.
 #pragma once
 
 #include <windows.h>
@@ -15,8 +17,11 @@
 #include <QString>
 #include <QTemporaryFile>
 
+#include <cstdio>
 #include <map>
 #include <string>
+
+#include "tests/support/wait.h"
 
 namespace vistrel::testing {
 
@@ -27,8 +32,12 @@ class RegistrySandbox {
     RegistrySandbox() : lock_(::CreateMutexW(nullptr, FALSE, L"Local\\VistrelSettingsSandbox")) {
         if (lock_) {
             // A process that died holding the keys abandons the mutex: ours then.
-            const DWORD waited = ::WaitForSingleObject(lock_, INFINITE);
+            const DWORD waited = ::WaitForSingleObject(lock_, static_cast<DWORD>(kTurn.count()));
             owned_ = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+            if (!owned_)
+                std::fprintf(
+                    stderr, "%s\n",
+                    NeverCame("the registry keys, held by another sandbox", kTurn).c_str());
         }
         cleared_ = owned_ && Clear();
     }
@@ -87,6 +96,8 @@ class RegistrySandbox {
     static constexpr const wchar_t* kSubKey = L"SOFTWARE\\Orbanite\\Tavorix";
 
   private:
+    // Test programs started side by side queue for the keys.
+    static constexpr std::chrono::milliseconds kTurn = 4 * kPatience;
     HANDLE lock_;
     bool owned_ = false;
     bool cleared_ = false;

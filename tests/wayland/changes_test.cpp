@@ -21,15 +21,13 @@ class Changes {
     }
 
     // Waits for the first pictures, and until the streams have been still a while.
-    bool Ready() {
+    ::testing::AssertionResult Ready() {
         Bitmap b;
-        if (!WaitFor([&] { return screen->Capture({0, 0, 1, 1}, b); })) return false;
-        for (int i = 0; i < 20; ++i) {
-            const std::uint64_t before = Buffers();
-            Pause(300);
-            if (Buffers() == before) return true;
-        }
-        return false;
+        if (!WaitFor([&] { return screen->Capture({0, 0, 1, 1}, b); }))
+            return ::testing::AssertionFailure() << NeverCame("a picture of the desktop");
+        if (!AwaitStillness([&] { return Buffers(); }))
+            return ::testing::AssertionFailure() << NeverCame("a moment without new buffers");
+        return ::testing::AssertionSuccess();
     }
 
     // Taken so far, with a picture or with the pointer alone.
@@ -56,33 +54,37 @@ TEST(TwoMonitors, AWaitingReceiverHearsOnceOfAMoveAPictureAndTheEnd) {
     ASSERT_TRUE(c.Ready());
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
-    Pause(600);
-    EXPECT_EQ(c.reports, 0) << "nothing came";
+    EXPECT_TRUE(WatchThatNothingHappens(1s, [&] { return c.reports != 0; })) << "nothing came";
 
     portal.MovePointer(300, 300);
-    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; })) << "a move";
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; })) << NeverCame("the report of a move");
+    // The next move comes in, and is not reported: once, until the next wait.
+    const std::uint64_t moved = c.Buffers();
     portal.MovePointer(310, 300);
-    Pause(400);
-    EXPECT_EQ(c.reports, 1) << "once, until the next wait";
+    ASSERT_TRUE(WaitFor([&] { return c.Buffers() > moved; })) << NeverCame("the next move");
+    EXPECT_TRUE(WatchThatNothingHappens(1s, [&] { return c.reports != 1; }))
+        << "once, until the next wait";
 
     // What came while nobody waited is found by the next wait.
     c.Pass();
     const std::uint64_t buffers = c.Buffers();
     portal.MovePointer(320, 300);
-    ASSERT_TRUE(WaitFor([&] { return c.Buffers() > buffers; }));
+    ASSERT_TRUE(WaitFor([&] { return c.Buffers() > buffers; }))
+        << NeverCame("the move while nobody waited");
     EXPECT_FALSE(c.screen->WaitForChange());
     EXPECT_EQ(c.reports, 1);
 
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
     portal.TellSources(QStringLiteral("format RGBx"));  // the streams send new pictures
-    EXPECT_TRUE(WaitFor([&] { return c.reports == 2; })) << "a picture";
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 2; })) << NeverCame("the report of a picture");
 
     ASSERT_TRUE(c.Ready());  // the new format's first pictures are all in
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
     portal.CloseSessions();
-    EXPECT_TRUE(WaitFor([&] { return c.reports == 3; })) << "the end of the cast";
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 3; }))
+        << NeverCame("the report of the end of the cast");
 }
 
 TEST(Mutter, AStillDesktopSendsNothingAndAMoveIsHeard) {
@@ -91,11 +93,13 @@ TEST(Mutter, AStillDesktopSendsNothingAndAMoveIsHeard) {
     ASSERT_TRUE(c.Ready());
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
-    Pause(1500);
-    EXPECT_EQ(c.reports, 0) << "mutter sent something while nothing moved";
+    EXPECT_TRUE(WatchThatNothingHappens(1500ms, [&] { return c.reports != 0; }))
+        << "mutter sent something while nothing moved";
     portal.MovePointer(500, 400);
-    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; }));
-    EXPECT_TRUE(WaitFor([&] { return c.screen->CursorPos() == Point{500, 400}; }));
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; })) << NeverCame("the report of the move");
+    EXPECT_TRUE(WaitFor([&] {
+        return c.screen->CursorPos() == Point{500, 400};
+    })) << NeverCame("the pointer at 500,400");
 }
 
 // Before any stream exists, the cast's state is all there is to tell of.
@@ -104,7 +108,7 @@ TEST(NoPortal, AWaitingReceiverHearsThatThereIsNone) {
     ASSERT_EQ(c.screen->CurrentState(), PortalScreen::State::Starting);
     c.Pass();
     ASSERT_TRUE(c.screen->WaitForChange());
-    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return c.reports == 1; })) << NeverCame("the report of the state");
     EXPECT_EQ(c.screen->CurrentState(), PortalScreen::State::NoPortal);
 }
 

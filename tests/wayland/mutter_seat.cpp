@@ -13,7 +13,7 @@
 
 #include "platform/screen/portal/pipewire_stream.h"
 #include "tests/support/pattern.h"
-#include "tests/wayland/portal_control.h"
+#include "tests/wayland/event_wait.h"
 
 namespace vistrel::wayland {
 namespace {
@@ -92,13 +92,14 @@ bool MutterSeat::Start() {
     r = Call(bus_, kMutterRemote, remotePath_, kMutterRemote + QStringLiteral(".Session"),
              QStringLiteral("Start"), {});
     if (r.type() == QDBusMessage::ErrorMessage) return Fail(r.errorMessage().toStdString());
-    if (!WaitFor([this] { return nodeKnown_; })) return Fail("mutter announced no stream");
+    if (!WaitFor([this] { return nodeKnown_; }))
+        return Fail(NeverCame("mutter's announcement of the stream"));
 
     std::string whyNot;
     connection_ = PipeWireConnection::Open(PipeWireSocket(), &whyNot);
     if (!connection_) return Fail("PipeWire: " + whyNot);
     stream_ = std::make_unique<PipeWireStream>(*connection_, node_);
-    if (Screen(10000).Width() == 0) return Fail("mutter's stream sent no picture");
+    if (Screen().Width() == 0) return Fail(NeverCame("a picture from mutter's stream"));
     return true;
 }
 
@@ -113,31 +114,19 @@ void MutterSeat::MovePointer(double x, double y) {
 }
 
 void MutterSeat::Click() {
-    // As a hand clicks: the pointer has come to rest, the button is held a moment
-    // (a toolkit may take a press and release in one go for no click at all).
-    Pause(150);
-    for (bool pressed : {true, false}) {
+    for (bool pressed : {true, false})
         Call(bus_, kMutterRemote, remotePath_, kMutterRemote + QStringLiteral(".Session"),
              QStringLiteral("NotifyPointerButton"), {kLeftButton, pressed});
-        Pause(80);
-    }
 }
 
-Bitmap MutterSeat::Screen(int ms) {
+Bitmap MutterSeat::Screen() {
     Bitmap out;
     if (!stream_) return out;
-    // Mutter sends a picture when something changed; a picture taken before this
-    // call may be older than what the screen shows now. The frames counter tells
-    // a newer one; when nothing changes, the newest one is as good.
-    const std::uint64_t before = stream_->Newest().frames;
-    WaitFor([&] { return stream_->Newest().frames > before; }, std::min(ms, 400));
     std::shared_ptr<const VideoFrame> f;
-    WaitFor(
-        [&] {
-            f = stream_->Newest().frame;
-            return f != nullptr;
-        },
-        ms);
+    WaitFor([&] {
+        f = stream_->Newest().frame;
+        return f != nullptr;
+    });
     if (!f) return out;
     out.SetPixelFormat(PixelFormat::Bgr24);
     out.SetSize(f->width, f->height);
@@ -154,8 +143,8 @@ Bitmap MutterSeat::Screen(int ms) {
     return out;
 }
 
-Bitmap MutterSeat::Area(const Rect& area, int ms) {
-    const Bitmap screen = Screen(ms);
+Bitmap MutterSeat::Area(const Rect& area) {
+    const Bitmap screen = Screen();
     Bitmap out(area.Width(), area.Height());
     for (int y = 0; y < area.Height(); ++y)
         for (int x = 0; x < area.Width(); ++x) {

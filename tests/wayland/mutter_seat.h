@@ -33,12 +33,15 @@ class MutterSeat : public QObject {
     std::string Problem() const { return problem_; }
 
     void MovePointer(double x, double y);
+    // A press and a release of the left button, where the pointer is.
     void Click();
-    // A picture of the whole monitor taken after this call (waits up to `ms`);
-    // an empty bitmap when none came.
-    Bitmap Screen(int ms = 5000);
-    // The area of a fresh picture.
-    Bitmap Area(const Rect& area, int ms = 5000);
+    // The newest picture of the whole monitor, waiting for the first one; an
+    // empty bitmap when none came. Mutter sends a picture when the screen
+    // changed: one taken just now may still be older than what the screen
+    // shows, so a test waits for what it looks for to appear.
+    Bitmap Screen();
+    // That area of the newest picture.
+    Bitmap Area(const Rect& area);
 
   private slots:
     void OnStreamAdded(uint node);

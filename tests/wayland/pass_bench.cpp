@@ -6,10 +6,7 @@
 //       build/wayland_pass_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -19,6 +16,7 @@
 #include "mag/view_renderer.h"
 #include "platform/screen/portal/portal_screen.h"
 #include "platform/screen/x11/x11_screen.h"
+#include "tests/wayland/event_wait.h"
 
 namespace {
 
@@ -71,15 +69,11 @@ int main(int argc, char** argv) {
     PortalOptions options;
     options.followActivation = false;
     portal = CreatePortalScreenServices(options);
-    QElapsedTimer clock;
-    clock.start();
     Bitmap probe;
-    while (!portal->Capture({0, 0, 1, 1}, probe) && clock.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    if (!portal->Capture({0, 0, 1, 1}, probe)) {
-        std::fprintf(stderr, "no screen cast: %s\n", portal->Problem().c_str());
+    if (!wayland::WaitFor([&] { return portal->Capture({0, 0, 1, 1}, probe); })) {
+        std::fprintf(stderr, "no screen cast (%s): %s\n",
+                     wayland::NeverCame("a picture of the desktop").c_str(),
+                     portal->Problem().c_str());
         portal.reset();
     }
     Register("x11", x11.get());

@@ -1,34 +1,18 @@
 // The test's portal (tests/wayland/test_portal.py) steered through its control
-// interface, and a wait that keeps Qt's event loop running.
+// interface.
 #pragma once
 
-#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusInterface>
-#include <QElapsedTimer>
-#include <QThread>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "tests/wayland/event_wait.h"
+
 namespace vistrel::wayland {
-
-// Runs the event loop until `done` holds or `ms` have passed.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (done()) return true;
-        QThread::msleep(5);
-    }
-    return done();
-}
-
-inline void Pause(int ms) {
-    WaitFor([] { return false; }, ms);
-}
 
 class PortalControl {
   public:
@@ -55,18 +39,16 @@ class PortalControl {
     void TellSources(const QString& line) { Call("TellSources", {line}); }
     void CloseSessions() { Call("CloseSessions", {}); }
 
-    // Waits up to `ms` for a started session whose pointer the portal can move
-    // (the program asks for one on its own); quiet while there is none.
-    bool AwaitSession(int ms) {
+    // Waits for a started session whose pointer the portal can move (the
+    // program asks for one on its own); quiet while there is none.
+    bool AwaitSession(std::chrono::milliseconds limit = kPatience) {
         return WaitFor(
             [&] {
                 const QDBusMessage reply = control_.callWithArgumentList(
                     QDBus::Block, QStringLiteral("MovePointer"), PointArgs(10, 10));
-                if (reply.type() != QDBusMessage::ErrorMessage) return true;
-                Pause(100);
-                return false;
+                return reply.type() != QDBusMessage::ErrorMessage;
             },
-            ms);
+            limit);
     }
 
     // The options of the last SelectSources call.

@@ -88,7 +88,17 @@ std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
     Bitmap b;
     if (WaitFor([&] { return screen.Capture({0, 0, 1, 1}, b); }))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "no picture: " << screen.Problem();
+    return ::testing::AssertionFailure()
+           << NeverCame("a picture of the desktop") << "; the backend says: " << screen.Problem();
+}
+
+// Waits until the backend's state is `state`.
+::testing::AssertionResult Becomes(PortalScreen& screen, PortalScreen::State state,
+                                   const std::string& what) {
+    if (WaitFor([&] { return screen.CurrentState() == state; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << NeverCame(what) << "; the backend says: " << screen.Problem();
 }
 
 // Waits until every monitor has shown its first picture.
@@ -102,30 +112,29 @@ std::unique_ptr<PortalScreen> StartBackend(PortalOptions options = {}) {
                        Mismatches(b, Expected(corner, monitors), &first) == 0;
             }))
             return ::testing::AssertionFailure()
-                   << "no picture of the monitor at " << m.left << "," << m.top << ": "
-                   << screen.Problem() << " " << first;
+                   << NeverCame("the pattern in the picture of the monitor at " +
+                                std::to_string(m.left) + "," + std::to_string(m.top))
+                   << "; " << screen.Problem() << " " << first;
     }
     return ::testing::AssertionSuccess();
 }
 
 // Waits until no stream has sent a picture for a while (sources may send their
 // first picture twice while the link comes up).
-void LetPicturesSettle(PortalScreen& screen) {
-    for (int i = 0; i < 20; ++i) {
-        const std::uint64_t frames = screen.BufferCounts().frames;
-        WaitFor([] { return false; }, 300);
-        if (screen.BufferCounts().frames == frames) return;
-    }
+::testing::AssertionResult AwaitStillPictures(PortalScreen& screen) {
+    if (AwaitStillness([&] { return screen.BufferCounts().frames; }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << NeverCame("a moment without new pictures");
 }
 
 // Moves the pointer and waits until the backend reports it there.
 ::testing::AssertionResult PointerTo(PortalScreen& screen, TestPortal& portal, Point p) {
     portal.MovePointer(p.x, p.y);
-    if (WaitFor([&] { return screen.CursorPos() == p; }, 5000))
-        return ::testing::AssertionSuccess();
+    if (WaitFor([&] { return screen.CursorPos() == p; })) return ::testing::AssertionSuccess();
     const Point got = screen.CursorPos();
     return ::testing::AssertionFailure()
-           << "pointer at " << got.x << "," << got.y << ", want " << p.x << "," << p.y;
+           << NeverCame("the pointer at " + std::to_string(p.x) + "," + std::to_string(p.y))
+           << "; it is at " << got.x << "," << got.y;
 }
 
 const Rect kMonitor{0, 0, 1280, 1024};
@@ -228,13 +237,16 @@ TEST(Mutter, DeclinedIsAskedAgainOnlyAtTheNextActivation) {
     const uint startsBefore = portal.Sessions().starts;
     auto screen = StartBackend();
     screen->WindowActivation(false);  // the desktop's dialog takes the focus
-    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::Declined; }));
+    ASSERT_TRUE(Becomes(*screen, PortalScreen::State::Declined, "the state Declined"));
     Bitmap got;
     EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
     EXPECT_EQ(screen->Problem(),
               "Screen sharing was declined; activate this window to be asked again.");
     screen->WindowActivation(true);  // the focus comes back as the dialog closes
-    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(WatchThatNothingHappens(1s, [&] {
+        return portal.Sessions().starts != startsBefore + 1 ||
+               screen->CurrentState() != PortalScreen::State::Declined;
+    }));
     EXPECT_EQ(portal.Sessions().starts, startsBefore + 1) << "asked again without the user";
     EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Declined);
 
@@ -269,7 +281,7 @@ TEST(Mutter, EachRefusalIsToldInTheViewAndOnStandardError) {
         portal.SetAnswer(c.response);
         testing::StderrCapture errors;
         auto screen = StartBackend();
-        ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == c.state; }))
+        ASSERT_TRUE(Becomes(*screen, c.state, "the state for the answer"))
             << "response " << c.response;
         Bitmap got;
         EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
@@ -290,8 +302,9 @@ TEST(Mutter, AsksForThePointerInTheBestFormOffered) {
     for (auto [offered, asked] : offeredAndAsked) {
         portal.SetCursorModes(offered);
         auto screen = StartBackend();
-        ASSERT_TRUE(
-            WaitFor([&] { return screen->CurrentState() != PortalScreen::State::Starting; }));
+        ASSERT_TRUE(WaitFor([&] {
+            return screen->CurrentState() != PortalScreen::State::Starting;
+        })) << NeverCame("the end of the start, offered " + std::to_string(offered));
         EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), asked)
             << "offered " << offered;
     }
@@ -310,7 +323,8 @@ TEST(Mutter, RestoreTokenGoesBackToThePortalAndSessionsCloseWithTheBackend) {
         EXPECT_EQ(portal.Sessions().open, before.open + 1);
     }
     ASSERT_FALSE(stored.empty());
-    EXPECT_TRUE(WaitFor([&] { return portal.Sessions().closed == before.closed + 1; }));
+    EXPECT_TRUE(WaitFor([&] { return portal.Sessions().closed == before.closed + 1; }))
+        << NeverCame("the session closed at the portal");
     PortalOptions options;
     options.restoreToken = stored;
     auto screen = StartBackend(options);
@@ -334,7 +348,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
             return screen->Capture({0, 0, 1, 1}, b);
-        }));
+        })) << NeverCame("a picture of the desktop");
         first = LoadScreenCastToken();
         EXPECT_FALSE(first.empty());
     }
@@ -343,7 +357,7 @@ TEST(Mutter, RestoreTokenIsKeptInItsOwnSettingsSection) {
         ASSERT_TRUE(WaitFor([&] {
             Bitmap b;
             return screen->Capture({0, 0, 1, 1}, b);
-        }));
+        })) << NeverCame("a picture of the desktop at the second start");
     }
     EXPECT_EQ(portal.LastSelectOptions().value("restore_token").toString().toStdString(), first);
     QSettings file(QString::fromStdString(testing::SettingsFileIn(config.string())),
@@ -362,7 +376,9 @@ TEST(MutterEnds, TheViewSaysTheStreamStopped) {
     ASSERT_NE(pid, nullptr);
     ASSERT_EQ(kill(std::atoi(pid), SIGKILL), 0);
     Bitmap got;
-    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return !screen->Capture({0, 0, 10, 10}, got);
+    })) << NeverCame("the end of the pictures");
     EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
     EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Stopped);
     // The program goes on: the pointer and the displays still answer.
@@ -386,8 +402,7 @@ TEST(TwoMonitors, DisplaysAndPicturesComeFromBothStreams) {
             std::string first;
             return screen->Capture(a, got) &&
                    Mismatches(got, Expected(a, kTwoMonitors), &first) == 0;
-        })) << a.left
-            << "," << a.top;
+        })) << NeverCame("the pattern at " + std::to_string(a.left) + "," + std::to_string(a.top));
     }
 }
 
@@ -395,7 +410,7 @@ TEST(TwoMonitors, PointerIsPlacedByTheStreamItIsOn) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
-    LetPicturesSettle(*screen);
+    ASSERT_TRUE(AwaitStillPictures(*screen));
     const PortalScreen::Counts before = screen->BufferCounts();
     for (Point p : {Point{1500, 300}, Point{100, 100}, Point{1919, 679}, Point{1279, 1023},
                     Point{1280, 200}}) {
@@ -428,20 +443,23 @@ TEST(TwoMonitors, FollowsAFormatChange) {
     // format (the source's own process callback is no longer called): one of the
     // two monitors is enough.
     ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }))
-        << "no new picture after the change";
-    WaitFor([&] { return screen->BufferCounts().frames >= frames + 2; }, 2000);
+        << NeverCame("a new picture after the change");
+    // The other monitor's new picture may come later, or never: every read
+    // while it may come must show the pattern across both.
     const Rect area{1200, 150, 1400, 300};
     Bitmap got;
-    ASSERT_TRUE(screen->Capture(area, got));
     std::string first;
-    EXPECT_EQ(Mismatches(got, Expected(area, kTwoMonitors), &first), 0) << first;
+    EXPECT_TRUE(WatchThatNothingHappens(2s, [&] {
+        return !screen->Capture(area, got) ||
+               Mismatches(got, Expected(area, kTwoMonitors), &first) != 0;
+    })) << first;
 }
 
 TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
     TestPortal portal;
     auto screen = StartBackend();
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
-    LetPicturesSettle(*screen);
+    ASSERT_TRUE(AwaitStillPictures(*screen));
     const Rect area{1200, 150, 1400, 300};
     Bitmap got;
     ASSERT_TRUE(screen->Capture(area, got));
@@ -450,11 +468,14 @@ TEST(TwoMonitors, AnAreaIsUnchangedUntilANewPictureComes) {
     screen->PixelColour({5, 5});  // a single pixel is no capture of the area
     EXPECT_TRUE(screen->Unchanged(area));
     portal.MovePointer(300, 300);  // moves come without pictures
-    ASSERT_TRUE(WaitFor([&] { return screen->CursorPos() == Point{300, 300}; }));
+    ASSERT_TRUE(WaitFor([&] {
+        return screen->CursorPos() == Point{300, 300};
+    })) << NeverCame("the pointer at 300,300");
     EXPECT_TRUE(screen->Unchanged(area));
     const std::uint64_t frames = screen->BufferCounts().frames;
     portal.TellSources(QStringLiteral("format RGBx"));
-    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }));
+    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().frames > frames; }))
+        << NeverCame("a new picture after the change");
     EXPECT_FALSE(screen->Unchanged(area));
 }
 
@@ -464,7 +485,9 @@ TEST(TwoMonitors, EndedByTheDesktopAndStartedAgainOnActivation) {
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
     portal.CloseSessions();
     Bitmap got;
-    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return !screen->Capture({0, 0, 10, 10}, got);
+    })) << NeverCame("the end of the pictures");
     EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
     screen->WindowActivation(false);
     screen->WindowActivation(true);
@@ -477,7 +500,9 @@ TEST(TwoMonitors, AStreamThatStopsIsReported) {
     ASSERT_TRUE(ShowsEach(*screen, kTwoMonitors));
     portal.TellSources(QStringLiteral("stop"));
     Bitmap got;
-    ASSERT_TRUE(WaitFor([&] { return !screen->Capture({0, 0, 10, 10}, got); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return !screen->Capture({0, 0, 10, 10}, got);
+    })) << NeverCame("the end of the pictures");
     EXPECT_EQ(screen->Problem(), "The desktop stopped sharing the screen.");
     EXPECT_EQ(screen->CurrentState(), PortalScreen::State::Stopped);
 }
@@ -489,8 +514,11 @@ TEST(NoPointerInfo, ShowsTheScreenAndSaysThePointerIsUnknown) {
     auto screen = StartBackend();
     ASSERT_TRUE(Shows(*screen));
     EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 2u);  // embedded
+    // The move comes as a buffer without picture, and tells nothing.
+    const std::uint64_t buffers = screen->BufferCounts().cursorOnly;
     portal.MovePointer(100, 100);
-    WaitFor([] { return false; }, 300);
+    ASSERT_TRUE(WaitFor([&] { return screen->BufferCounts().cursorOnly > buffers; }))
+        << NeverCame("the buffer of the move");
     const Point p = screen->CursorPos();
     EXPECT_EQ(p, (Point{640, 512}));  // the middle of the monitor, as nothing is known
     const PassGeometry g = ComputePassGeometry(p, 507, 308, 6, screen->Displays().front());
@@ -525,22 +553,25 @@ TEST(EmbeddedPointer, TheViewShowsThePointerItCannotFollow) {
     EXPECT_EQ(portal.LastSelectOptions().value("cursor_mode").toUInt(), 2u);
     const Point middle{640, 512};
     const Rect around{middle.x - 40, middle.y - 40, middle.x + 40, middle.y + 40};
-    // The window there without the pointer, then with it.
-    Bitmap without, got;
+    // The window there without the pointer: drawn, and mutter sending nothing new.
+    Bitmap without;
     portal.MovePointer(100, 100);
     ASSERT_TRUE(WaitFor([&] {
-        Pause(300);
-        const bool same =
-            screen->Capture(around, got) && without.Width() > 0 && SameBytes(got, without);
-        without = got;
-        return same;
-    })) << "the window did not settle";
+        std::string first;
+        return screen->Capture(around, without) &&
+               Mismatches(without, Expected(around, {kMonitor}), &first) != 0;
+    })) << NeverCame("the window over the middle of the monitor");
+    ASSERT_TRUE(AwaitStillPictures(*screen));
+    ASSERT_TRUE(screen->Capture(around, without));
+    // Then with it: each move redraws the pointer, in a new picture.
+    Bitmap got;
     int step = 0;
     EXPECT_TRUE(WaitFor([&] {
-        portal.MovePointer(middle.x + step++ % 2, middle.y);  // moves redraw the pointer
-        Pause(100);
+        const std::uint64_t frames = screen->BufferCounts().frames;
+        portal.MovePointer(middle.x + step++ % 2, middle.y);
+        WaitFor([&] { return screen->BufferCounts().frames > frames; }, 2s);
         return screen->Capture(around, got) && !SameBytes(got, without);
-    })) << "no pointer in the picture";
+    })) << NeverCame("the pointer in the picture");
     EXPECT_EQ(screen->CursorPos(), middle);  // not followed: the middle, as nothing is known
     EXPECT_EQ(screen->Problem(), "This desktop does not tell programs where the pointer is.");
 }
@@ -551,16 +582,14 @@ TEST(SilentDesktop, AfterFiveSecondsTheViewSaysNoPictureCameUntilOneDoes) {
     TestPortal portal;
     testing::StderrCapture errors;
     auto screen = StartBackend();
-    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::Running; }));
+    ASSERT_TRUE(Becomes(*screen, PortalScreen::State::Running, "the state Running"));
     Bitmap got;
     EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
     EXPECT_EQ(screen->Problem(), "Waiting for the first picture of the screen.");
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return !screen->Capture({0, 0, 10, 10}, got) &&
-                   screen->Problem() == "The desktop has sent no picture yet.";
-        },
-        8000));
+    ASSERT_TRUE(WaitFor([&] {
+        return !screen->Capture({0, 0, 10, 10}, got) &&
+               screen->Problem() == "The desktop has sent no picture yet.";
+    })) << NeverCame("the view saying that no picture came");
     EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
     EXPECT_EQ(errors.Text(),
               "tavorix: screen cast: the desktop has sent no picture yet, 5 s after it began "
@@ -575,7 +604,7 @@ TEST(SilentDesktop, AfterFiveSecondsTheViewSaysNoPictureCameUntilOneDoes) {
 TEST(NoPortal, TheViewSaysSoAndTheProgramGoesOn) {
     testing::StderrCapture errors;
     auto screen = StartBackend();
-    ASSERT_TRUE(WaitFor([&] { return screen->CurrentState() == PortalScreen::State::NoPortal; }));
+    ASSERT_TRUE(Becomes(*screen, PortalScreen::State::NoPortal, "the state NoPortal"));
     Bitmap got;
     EXPECT_FALSE(screen->Capture({0, 0, 10, 10}, got));
     EXPECT_EQ(screen->Problem(), "This desktop offers no screen sharing (no screen-cast portal).");

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QElapsedTimer>
 #include <QSettings>
 
 #include <cstdlib>
@@ -19,7 +18,9 @@
 #include "tests/support/clipboard_image.h"
 #include "tests/support/images.h"
 #include "tests/support/settings_path.h"
+#include "tests/wayland/fresh_copy.h"
 #include "tests/wayland/portal_control.h"
+#include "tests/wayland/xwayland_window.h"
 
 namespace vistrel::wayland {
 namespace {
@@ -45,19 +46,14 @@ class Program {
         int status = 0;
         waitpid(pid_, &status, 0);
     }
-    // Waits up to `ms` for the program to end by itself.
-    bool Ended(int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < ms) {
+    // Waits for the program to end by itself.
+    bool Ended() {
+        return WaitFor([&] {
             int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                return true;
-            }
-            Pause(50);
-        }
-        return false;
+            if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+            pid_ = -1;
+            return true;
+        });
     }
 
   private:
@@ -70,11 +66,10 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
     testing::WriteSettingsIn(config, "[General]\nLeft=40\nTop=40\n");
     PortalControl portal([](const std::string& m) { ADD_FAILURE() << m; });
     Program program(config.string());
-    const std::string window =
-        CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Vistrel$'");
-    ASSERT_FALSE(window.empty()) << "the window did not appear on XWayland";
+    const std::string window = MappedWindow("^Vistrel$");
+    ASSERT_FALSE(window.empty()) << NeverCame("the window on XWayland");
     // The program asks the portal on its own; the pointer moves once it has a session.
-    ASSERT_TRUE(portal.AwaitSession(10000)) << "the program did not start a screen cast";
+    ASSERT_TRUE(portal.AwaitSession()) << NeverCame("the program's screen cast");
     // The desktop's dialog belongs to the program's window: its X11 id, in hex.
     const QStringList parents = portal.ParentWindows();
     ASSERT_FALSE(parents.isEmpty());
@@ -88,21 +83,22 @@ TEST(RealProgram, CopiesTheSourceAreaAroundThePointerThroughXWayland) {
         const Rect source = ComputePassGeometry(p, 507, 308, 6, monitor).sourceRect;
         // The pointer reaches the program through the compositor and the stream:
         // copy again until it has (a few passes), then the copy must be exact.
-        std::string problem = "no copy";
-        for (int attempt = 0; attempt < 8 && !problem.empty(); ++attempt) {
-            Pause(300);
-            CommandOutput("xdotool key --clearmodifiers ctrl+u");
-            Pause(200);
+        std::string problem;
+        WaitFor([&] {
+            const Bitmap copy =
+                FreshCopy([] { CommandOutput("xdotool key --clearmodifiers ctrl+u"); }, &problem);
+            if (copy.Width() == 0) return false;
             std::string first;  // stays empty when the copy is exact
-            const int bad = e2e::Mismatches(ClipboardPng(), testing::PatternArea(source), &first);
+            const int bad = e2e::Mismatches(copy, testing::PatternArea(source), &first);
             problem = bad <= 0 ? first : std::to_string(bad) + " pixels differ, first at " + first;
-        }
+            return problem.empty();
+        });
         EXPECT_EQ(problem, "") << "at " << p.x << "," << p.y;
     }
     // Closed from the desktop (Alt+F4 through mutter), the program ends its screen
     // cast with it.
     portal.PressKeys({0xffe9, 0xffc1});  // Alt_L, F4
-    EXPECT_TRUE(program.Ended(10000)) << "the program did not end";
+    EXPECT_TRUE(program.Ended()) << NeverCame("the program's end");
     const PortalControl::Counts counts = portal.Sessions();
     EXPECT_EQ(counts.open, 0u) << "sessions left open";
     EXPECT_GE(counts.closed, 1u);

@@ -23,8 +23,10 @@
 #include "tests/support/images.h"
 #include "tests/support/settings_path.h"
 #include "tests/support/x_session.h"
+#include "tests/wayland/fresh_copy.h"
 #include "tests/wayland/mutter_seat.h"
 #include "tests/wayland/portal_control.h"
+#include "tests/wayland/xwayland_window.h"
 
 namespace vistrel::wayland {
 namespace {
@@ -73,9 +75,8 @@ class RealPortal : public ::testing::Test {
     void StartProgram(const std::string& errors) {
         StartProgramOnly(errors);
         // Framed by mutter: found through the window manager's list.
-        const std::string id =
-            CommandOutput("timeout 15 xdotool search --sync --onlyvisible --name '^Vistrel$'");
-        ASSERT_FALSE(id.empty()) << "the window did not appear on XWayland";
+        const std::string id = MappedWindow("^Vistrel$");
+        ASSERT_FALSE(id.empty()) << NeverCame("the window on XWayland");
         window_ = std::stoul(id);
     }
 
@@ -117,30 +118,28 @@ class RealPortal : public ::testing::Test {
     std::string FollowTo(Point p) {
         seat_.MovePointer(p.x, p.y);
         std::string problem;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            problem = ViewProblem(p);
-            if (problem.empty()) return problem;
-            Pause(250);
-        }
+        if (WaitFor([&] { return (problem = ViewProblem(p)).empty(); })) return problem;
         Keep(seat_.Screen(), "view-" + std::to_string(p.x) + "-" + std::to_string(p.y));
-        return problem;
+        return NeverCame("the view of the place") + ": " + problem;
     }
 
     std::string CopyProblem(Point p) {
         const Rect view = ViewOnScreen();
         const Rect source =
             ComputePassGeometry(p, view.Width(), view.Height(), 6, kMonitor).sourceRect;
-        CommandOutput("xdotool key --clearmodifiers ctrl+u");
-        Pause(200);
+        std::string problem;
+        const Bitmap copy =
+            FreshCopy([] { CommandOutput("xdotool key --clearmodifiers ctrl+u"); }, &problem);
+        if (copy.Width() == 0) return problem;
         std::string first;
-        const int bad = Mismatches(e2e::ClipboardPng(), e2e::PatternArea(source), &first);
+        const int bad = Mismatches(copy, e2e::PatternArea(source), &first);
         return bad == 0 ? "" : std::to_string(bad) + " pixels differ, first " + first;
     }
 
     // Ends the program as a logout does (it saves its settings on the way).
     void Quit() {
         program_->Terminate();
-        EXPECT_EQ(program_->Wait(std::chrono::seconds(10)), 0) << "the program did not end";
+        EXPECT_EQ(program_->Wait(kPatience), 0) << NeverCame("the program's end");
         program_.reset();
     }
 
@@ -223,40 +222,57 @@ Point Middle(const Rect& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// Share once a monitor is chosen: the widest accent-blue box (wider than the
+// tick of "Remember this selection"); an empty one when there is none.
+Rect ShareButton(const Bitmap& screen) {
+    const Rect share = Widest(Blobs(screen, Accent), 16);
+    return share.Width() >= 40 ? share : Rect{0, 0, 0, 0};
+}
+
+// Clicks at `p` until the screen shows `done`, as a person clicks again when a
+// click was taken before the dialog was ready for it.
+bool ClickUntil(MutterSeat& seat, Point p, const std::function<bool(const Bitmap&)>& done,
+                Bitmap& screen) {
+    return WaitFor([&] {
+        seat.MovePointer(p.x, p.y);
+        seat.Click();
+        return WaitFor([&] { return done(screen = seat.Screen()); }, 5s);
+    });
+}
+
 // The chooser answered as a person would: a click on the monitor's row, then on
-// Share. Both are found on the screen: the row by its colour and shape, Share as
-// the widest accent-blue box (wider than the tick of "Remember this selection").
+// Share. Both are found on the screen: the row by its colour and shape, Share by
+// its colour.
 ::testing::AssertionResult AnswerTheChooser(MutterSeat& seat) {
     Bitmap screen;
     Rect row{0, 0, 0, 0};
-    WaitFor(
-        [&] {
-            screen = seat.Screen();
-            row = ChooserRow(screen);
-            return !row.Empty();
-        },
-        15000);
+    WaitFor([&] {
+        screen = seat.Screen();
+        row = ChooserRow(screen);
+        return !row.Empty();
+    });
     Keep(screen, "chooser");
-    if (row.Empty()) return ::testing::AssertionFailure() << "no chooser on the screen";
-    seat.MovePointer(Middle(row).x, Middle(row).y);
-    seat.Click();
+    if (row.Empty()) return ::testing::AssertionFailure() << NeverCame("the chooser on the screen");
     Rect share{0, 0, 0, 0};
-    WaitFor(
-        [&] {
-            screen = seat.Screen();
-            share = Widest(Blobs(screen, Accent), 16);
-            return share.Width() >= 40;
-        },
-        5000);
+    const bool chosen = ClickUntil(
+        seat, Middle(row), [&](const Bitmap& now) { return !(share = ShareButton(now)).Empty(); },
+        screen);
     Keep(screen, "chosen");
-    if (share.Width() < 40)
+    if (!chosen)
         return ::testing::AssertionFailure()
-               << "Share did not become active after a click at " << Middle(row).x << ","
-               << Middle(row).y << " (row " << row.left << "," << row.top << " " << row.Width()
-               << "x" << row.Height() << ")";
-    seat.MovePointer(Middle(share).x, Middle(share).y);
-    seat.Click();
+               << NeverCame("Share active after clicks at " + std::to_string(Middle(row).x) + "," +
+                            std::to_string(Middle(row).y))
+               << " (row " << row.left << "," << row.top << " " << row.Width() << "x"
+               << row.Height() << ")";
+    const bool shared = ClickUntil(
+        seat, Middle(share),
+        [](const Bitmap& now) { return ChooserRow(now).Empty() && ShareButton(now).Empty(); },
+        screen);
     seat.MovePointer(1200, 980);
+    if (!shared) {
+        Keep(screen, "not-shared");
+        return ::testing::AssertionFailure() << NeverCame("the chooser closed by Share");
+    }
     return ::testing::AssertionSuccess();
 }
 

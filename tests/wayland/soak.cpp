@@ -27,20 +27,23 @@
 #include "tests/support/settings_path.h"
 #include "tests/support/soak_driver.h"
 #include "tests/support/x_session.h"
+#include "tests/wayland/fresh_copy.h"
 #include "tests/wayland/portal_control.h"
 
 using namespace vistrel;
 using namespace vistrel::e2e;
 using vistrel::testing::SoakDesktop;
+using vistrel::wayland::FreshCopy;
+using vistrel::wayland::NeverCame;
 using vistrel::wayland::PortalControl;
+using vistrel::wayland::WaitFor;
 
 namespace {
 
-// Whether the copy on the clipboard is the pattern around `pointer`: the
-// program read the desktop as it is now, where the pointer is now. Its own
-// window must lie outside the area.
-bool CopyShowsPatternAround(Point pointer, const Rect& monitor) {
-    const Bitmap copy = ClipboardPng();
+// Whether `copy` is the pattern around `pointer`: the program read the desktop
+// as it is now, where the pointer is now. Its own window must lie outside the
+// area.
+bool CopyShowsPatternAround(const Bitmap& copy, Point pointer, const Rect& monitor) {
     if (copy.Width() == 0 || copy.Height() == 0) return false;
     const int left =
         std::clamp(pointer.x - copy.Width() / 2, monitor.left, monitor.right - copy.Width());
@@ -76,13 +79,13 @@ int main(int argc, char** argv) {
     PortalControl portal;
     Program program(VISTREL_PROGRAM_PATH,
                     {"XDG_CONFIG_HOME=" + config.string(), "VISTREL_SCREEN=portal"}, errors);
-    const XWindow window = x.FindWindow("Vistrel", std::chrono::seconds(15));
+    const XWindow window = x.FindWindow("Vistrel", wayland::kPatience);
     if (!window) {
-        std::puts("FAIL the window did not appear on XWayland");
+        std::printf("FAIL %s\n", NeverCame("the window on XWayland").c_str());
         return 1;
     }
-    if (!portal.AwaitSession(10000)) {
-        std::puts("FAIL the program did not start a screen cast");
+    if (!portal.AwaitSession()) {
+        std::printf("FAIL %s\n", NeverCame("the program's screen cast").c_str());
         return 1;
     }
     const int sw = x.ScreenWidth(), sh = x.ScreenHeight();
@@ -93,29 +96,42 @@ int main(int argc, char** argv) {
     desktop.movePointer = [&](int px, int py) {
         portal.MovePointer(std::clamp(px, 0, sw - 1), std::clamp(py, 0, sh - 1));
     };
+    // Both through the portal's calls, which return once mutter has them.
     desktop.click = [&](int px, int py) {
         portal.MovePointer(px, py);
-        Settle(50);
         portal.Click();
     };
+    // The key goes to the window once mutter has made it the active one (or
+    // the About dialog, which mutter activates in its place while it is open).
     desktop.key = [&](const char* keysym, std::vector<const char*> modifiers) {
         x.Activate(window);
-        Settle(50);
+        if (!WaitFor([&] {
+                const std::string active = CommandOutput("xdotool getactivewindow 2>/dev/null");
+                if (active.empty()) return false;
+                const XWindow w = std::stoul(active);
+                const std::vector<XWindow> about = x.FindWindows("About this program");
+                return w == window || std::find(about.begin(), about.end(), w) != about.end();
+            }))
+            std::printf("note: %s\n", NeverCame("the window active for a key").c_str());
         x.PressKey(keysym, modifiers);
     };
     // Still following the desktop: with the window in the lower right, a copy of
     // the area around a pointer in the upper left (no larger than the view, so
     // clear of the window) shows the pattern.
+    // The pointer reaches the program through mutter and the stream: copy
+    // again until a copy shows it there.
     desktop.following = [&](std::mt19937& rng) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const Point p{std::uniform_int_distribution<int>(0, 350)(rng),
-                          std::uniform_int_distribution<int>(0, 250)(rng)};
-            portal.MovePointer(p.x, p.y);
-            Settle(400);
-            desktop.key("u", {"Control_L"});
-            Settle(200);
-            if (CopyShowsPatternAround(p, monitor)) return true;
-        }
+        const Point p{std::uniform_int_distribution<int>(0, 350)(rng),
+                      std::uniform_int_distribution<int>(0, 250)(rng)};
+        portal.MovePointer(p.x, p.y);
+        std::string problem;
+        if (WaitFor([&] {
+                const Bitmap copy = FreshCopy([&] { desktop.key("u", {"Control_L"}); }, &problem);
+                return CopyShowsPatternAround(copy, p, monitor);
+            }))
+            return true;
+        std::printf("note: %s %s\n", NeverCame("a copy of the pattern around the pointer").c_str(),
+                    problem.c_str());
         return false;
     };
 

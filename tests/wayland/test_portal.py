@@ -20,6 +20,7 @@ The test steers and inspects it through org.vistrel.TestPortal on
 
 import argparse
 import os
+import select
 import socket
 import subprocess
 import sys
@@ -39,6 +40,8 @@ CONTROL = "org.vistrel.TestPortal"
 MUTTER_RD = "org.gnome.Mutter.RemoteDesktop"
 MUTTER_SC = "org.gnome.Mutter.ScreenCast"
 BTN_LEFT = 0x110  # linux/input-event-codes.h
+# How long a source may take to start, or to end once told to, on a loaded machine.
+PATIENCE = 60
 
 
 def log(*args):
@@ -276,7 +279,11 @@ class Portal(dbus.service.Object):
                 cmd.append("--held")
             proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                     text=True, bufsize=1)
-            line = proc.stdout.readline().split()
+            line = []
+            if select.select([proc.stdout], [], [], PATIENCE)[0]:
+                line = proc.stdout.readline().split()
+            else:
+                log("never came within %d s: the node of the source %s" % (PATIENCE, monitor))
             if len(line) != 2 or line[0] != "node":
                 proc.kill()
                 proc.wait()
@@ -292,8 +299,9 @@ class Portal(dbus.service.Object):
             if proc.poll() is None:
                 proc.stdin.close()
                 try:
-                    proc.wait(timeout=5)
+                    proc.wait(timeout=PATIENCE)
                 except subprocess.TimeoutExpired:
+                    log("never came within %d s: the end of the source" % PATIENCE)
                     proc.kill()
                     proc.wait()
         s.sources = []

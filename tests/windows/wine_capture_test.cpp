@@ -23,7 +23,9 @@ class WineCapture : public WineProgramTest {
                        {"Magnification", std::to_string(code)},
                        {"Interpolate", interpolate ? "1" : "0"}});
         ASSERT_TRUE(Start()) << "the program's window did not appear";
-        ASSERT_EQ(OuterRect().left, 700);
+        ASSERT_TRUE(testing::WaitFor([&] { return OuterRect().left == 700; }, kWineReaction))
+            << testing::NeverCame("the window at x 700", kWineReaction) << "; it is at x "
+            << OuterRect().left;
     }
 };
 
@@ -67,9 +69,10 @@ TEST_F(WineCapture, ColourSwatchShowsThePixelUnderThePointer) {
         x_->MovePointer(p.x, p.y);
         const Rect c = ClientRect();
         const Rect swatch{c.left + 190, c.bottom - 48 + 37, c.left + 200, c.bottom - 48 + 43};
-        EXPECT_TRUE(WaitFor([&] { return Rgb(x_->Grab(swatch), 5, 3) == PatternRgb(p.x, p.y); },
-                            std::chrono::seconds(10)))
-            << "pointer " << p.x << "," << p.y;
+        EXPECT_TRUE(testing::WaitFor(
+            [&] { return Rgb(x_->Grab(swatch), 5, 3) == PatternRgb(p.x, p.y); }, kWineReaction))
+            << testing::NeverCame("the swatch's colour", kWineReaction) << ", pointer " << p.x
+            << "," << p.y;
     }
 }
 

@@ -13,6 +13,8 @@
 namespace vistrel::e2e {
 namespace {
 
+using namespace std::chrono_literals;
+
 class WineKeys : public WineProgramTest {
   protected:
     void StartWith(std::map<std::string, std::string> values) {
@@ -59,9 +61,10 @@ TEST_F(WineKeys, CtrlCCopiesThePlainViewWithAndWithoutTheMarker) {
         std::string first;
         // With the marker the view never equals the plain picture: wait for the
         // pass by a pixel the arrow leaves alone.
-        ASSERT_TRUE(
-            WaitFor([&] { return Rgb(x_->Grab(ViewRect()), 100, 50) == Rgb(plain, 100, 50); },
-                    kWineReaction));
+        ASSERT_TRUE(testing::WaitFor(
+            [&] { return Rgb(x_->Grab(ViewRect()), 100, 50) == Rgb(plain, 100, 50); },
+            kWineReaction))
+            << testing::NeverCame("the view of the place", kWineReaction);
         const Bitmap copy = CopyBy("c");
         EXPECT_EQ(Mismatches(copy, x_->Grab(ViewRect()), &first), 0) << "equals the view " << first;
         const int differing = Mismatches(copy, plain, &first);
@@ -97,9 +100,9 @@ TEST_F(WineKeys, LettersToggleAndArrowsStepThroughTheZoomRow) {
     Key("i");
     const Bitmap plain = PlainExpected(ExpectedSource(p, 507, 308, 6, Screen()), 507, 308);
     std::string first;
-    EXPECT_TRUE(
-        WaitFor([&] { return Mismatches(x_->Grab(ViewRect()), plain, &first) > 0; }, kWineReaction))
-        << "interpolated, the view is no longer blocks of pixels";
+    EXPECT_TRUE(testing::WaitFor(
+        [&] { return Mismatches(x_->Grab(ViewRect()), plain, &first) > 0; }, kWineReaction))
+        << testing::NeverCame("the interpolated view, no longer blocks of pixels", kWineReaction);
     Key("i");
     EXPECT_EQ(AwaitView(plain, &first), 0) << "plain again: " << first;
     struct Step {
@@ -122,8 +125,13 @@ TEST_F(WineKeys, F1OpensTheAboutDialogWhileTheViewGoesOn) {
     const XWindow about = x_->FindWindow("About this program", kWineReaction);
     ASSERT_NE(about, 0u) << "a window titled exactly \"About this program\"";
     // The dialog is centred on the screen, over the view's left part: the view
-    // right of it is compared.
-    Settle(500);
+    // right of it is compared, once the dialog has come to its place.
+    Rect placed = x_->ClientRect(about);
+    ASSERT_TRUE(testing::WaitFor([&] {
+        const Rect before = placed;
+        return testing::WatchThatNothingHappens(
+            300ms, [&] { return !((placed = x_->ClientRect(about)) == before); });
+    })) << testing::NeverCame("the About dialog at rest");
     const Rect view = ViewRect();
     const int from = std::max(x_->ClientRect(about).right, view.left) - view.left;
     ASSERT_LT(from, 400) << "the dialog hides most of the view";
@@ -134,8 +142,9 @@ TEST_F(WineKeys, F1OpensTheAboutDialogWhileTheViewGoesOn) {
     EXPECT_EQ(AwaitPart(expected, {from, 0, 507, 308}, &first), 0) << first;
     x_->Focus(about);
     x_->PressKey("Escape");
-    EXPECT_TRUE(
-        WaitFor([&] { return x_->FindWindows("About this program").empty(); }, kWineReaction));
+    EXPECT_TRUE(testing::WaitFor([&] { return x_->FindWindows("About this program").empty(); },
+                                 kWineReaction))
+        << testing::NeverCame("the About dialog closed", kWineReaction);
     EXPECT_TRUE(program_->Running());
 }
 

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -46,17 +49,17 @@ std::vector<std::string> WinePrefix::Environment() const {
 }
 
 std::string WinePrefix::Shell(const std::string& command, int* status) const {
+    // The output goes to a file, not a pipe: wine hands it to the helpers it
+    // starts (services.exe, explorer.exe), which outlive the command, and a
+    // pipe would not end before they do.
+    const std::filesystem::path output = root_ / "command-output";
     std::string line;
     for (const std::string& e : Environment()) line += e + " ";
-    line += command;
-    std::string out;
-    FILE* pipe = popen(line.c_str(), "r");
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
+    line += "bash -c " + Quoted(command) + " >" + Quoted(output.string()) + " </dev/null";
+    const int raw = std::system(line.c_str());
     if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(output);
+    std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
     return out;
 }
@@ -96,10 +99,13 @@ std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) 
 void WinePrefix::AddValue(const std::string& key, const std::string& name,
                           const RegistryValue& value) {
     int status = 0;
-    Shell(std::string(kWineLoader) + " reg add " + Quoted(key) + " /v " + Quoted(name) + " /t " +
-              value.type + " /d " + Quoted(value.data) + " /f >/dev/null 2>&1",
-          &status);
-    if (status != 0) throw std::runtime_error("reg add " + key + " " + name + " failed");
+    const std::string said =
+        Shell(std::string(kWineLoader) + " reg add " + Quoted(key) + " /v " + Quoted(name) +
+                  " /t " + value.type + " /d " + Quoted(value.data) + " /f 2>&1",
+              &status);
+    if (status != 0)
+        throw std::runtime_error("reg add " + key + " " + name + " failed, status " +
+                                 std::to_string(status) + ": " + said);
 }
 
 void WinePrefix::DeleteKey(const std::string& key) {

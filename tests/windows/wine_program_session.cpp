@@ -1,7 +1,6 @@
 #include "tests/windows/wine_program_session.h"
 
 #include <cstdlib>
-#include <thread>
 
 #include "tests/support/bmp_image.h"
 #include "tests/support/command_output.h"
@@ -28,13 +27,9 @@ std::string ClipboardOutput(const std::string& target) {
     return CommandOutput("timeout 10 xclip -selection clipboard -t " + target + " -o 2>/dev/null");
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end) return done();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+bool IsActive(XWindow w) {
+    const std::string active = CommandOutput("xdotool getactivewindow 2>/dev/null");
+    return !active.empty() && std::stoul(active) == w;
 }
 
 WinePrefix& WineProgramSession::Prefix() {
@@ -72,15 +67,16 @@ bool WineProgramSession::Start() {
 
 bool WineProgramSession::AwaitWindow(XWindow box) {
     // An error box bears the same title as the window.
-    WaitFor(
+    testing::WaitFor(
         [&] {
             for (XWindow w : x_->FindWindows("Vistrel"))
                 if (w != box) window_ = w;
             return window_ != 0 || !program_->Running();
         },
         kWineStart);
-    // The first pass follows the window's showing.
-    if (window_) Settle(500);
+    if (!window_)
+        ADD_FAILURE() << testing::NeverCame("the program's window", kWineStart)
+                      << (program_->Running() ? "" : "; the program ended");
     return window_ != 0;
 }
 
@@ -108,8 +104,9 @@ Rect WineProgramSession::ViewRect(double ppiScale) {
 
 int WineProgramSession::AwaitView(const Bitmap& expected, std::string* first, double ppiScale) {
     int bad = -1;
-    WaitFor([&] { return (bad = Mismatches(x_->Grab(ViewRect(ppiScale)), expected, first)) == 0; },
-            std::chrono::seconds(10));
+    testing::WaitFor(
+        [&] { return (bad = Mismatches(x_->Grab(ViewRect(ppiScale)), expected, first)) == 0; },
+        kWineReaction);
     return bad;
 }
 
@@ -119,8 +116,8 @@ int WineProgramSession::AwaitPart(const Bitmap& expected, const Rect& part, std:
                         view.top + part.bottom};
     const Bitmap wanted = Cropped(expected, part);
     int bad = -1;
-    WaitFor([&] { return (bad = Mismatches(x_->Grab(onScreen), wanted, first)) == 0; },
-            std::chrono::seconds(10));
+    testing::WaitFor([&] { return (bad = Mismatches(x_->Grab(onScreen), wanted, first)) == 0; },
+                     kWineReaction);
     return bad;
 }
 
@@ -132,24 +129,27 @@ int WineProgramSession::PointAndCompare(Point p, const Bitmap& expected, std::st
 
 void WineProgramSession::Key(const char* keysym, const std::vector<const char*>& modifiers) {
     // With no window manager the keyboard follows the pointer unless a window
-    // takes the focus; the pointer is elsewhere, over the source.
+    // takes the focus; the pointer is elsewhere, over the source. The focus is
+    // the window's once the server has the request, before the key comes.
     x_->Focus(window_);
-    Settle(200);
     x_->PressKey(keysym, modifiers);
 }
 
 void WineProgramSession::ClearClipboard() {
     // xclip keeps the clipboard (as text) until another program takes it.
     ASSERT_EQ(std::system("printf empty | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
-    ASSERT_TRUE(WaitFor([] { return ClipboardOutput("UTF8_STRING") == "empty"; }, kWineReaction));
+    ASSERT_TRUE(
+        testing::WaitFor([] { return ClipboardOutput("UTF8_STRING") == "empty"; }, kWineReaction))
+        << testing::NeverCame("the clipboard held by xclip", kWineReaction);
 }
 
 Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
     // xclip, holding the clipboard until the program takes it, would answer
     // with its text whatever the target: wait for an owner that offers a bitmap.
-    *problem = "nothing offered as image/bmp on the clipboard";
-    if (!WaitFor([] { return ClipboardOutput("TARGETS").find("image/bmp") != std::string::npos; },
-                 kWineReaction))
+    *problem = testing::NeverCame("an image/bmp offered on the clipboard", kWineReaction);
+    if (!testing::WaitFor(
+            [] { return ClipboardOutput("TARGETS").find("image/bmp") != std::string::npos; },
+            kWineReaction))
         return {};
     return DecodeBmp(ClipboardOutput("image/bmp"), problem);
 }

@@ -14,6 +14,7 @@
 
 #include "core/bitmap.h"
 #include "core/geometry.h"
+#include "tests/support/wait.h"
 #include "tests/support/x_session.h"
 #include "tests/windows/wine_prefix.h"
 
@@ -23,15 +24,16 @@ inline constexpr const char* kUserKey = "HKCU\\Software\\Orbanite\\Tavorix";
 inline constexpr const char* kMachineKey = "HKLM\\Software\\Orbanite\\Tavorix";
 
 // Wine starts a program in seconds on an idle machine; under load much longer.
+// (The waits themselves are tests/support/wait.h's.)
 inline constexpr std::chrono::seconds kWineStart{90};
-inline constexpr std::chrono::seconds kWineReaction{20};
+inline constexpr std::chrono::milliseconds kWineReaction = testing::kPatience;
 
 // What the X clipboard's owner gives for `target`; empty if it gives nothing
 // within a few seconds.
 std::string ClipboardOutput(const std::string& target);
 
-// Waits for `done`, asking every 50 ms, up to `timeout`; its last answer.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+// Whether the window manager has made `w` the active window.
+bool IsActive(XWindow w);
 
 class WineProgramSession {
   public:

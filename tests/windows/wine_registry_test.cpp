@@ -10,15 +10,27 @@
 namespace vistrel::e2e {
 namespace {
 
+using namespace std::chrono_literals;
+
 using Values = std::map<std::string, std::string>;
 
 class WineRegistry : public WineProgramTest {
   protected:
-    // Quits by Esc with the pointer away from the window, and waits for the end.
+    // Quits by Esc with the pointer away from the window, and waits for the end;
+    // Esc again while the program runs on (a key that came before the window
+    // was ready for it, or an end that takes long on a loaded machine: a second
+    // Esc changes nothing then).
     void QuitByEscape() {
         x_->MovePointer(100, 100);
-        Key("Escape");
-        ASSERT_EQ(AwaitExit(), 0);
+        int status = -1;
+        testing::WaitFor(
+            [&] {
+                Key("Escape");
+                return (status = AwaitExit()) >= 0;
+            },
+            kWineStart);
+        ASSERT_EQ(status, 0) << (status < 0 ? testing::NeverCame("the program's end", kWineStart)
+                                            : "the program's exit status");
     }
     // The strings stored under `key`; any value of another type fails the test.
     Values StoredStrings(const char* key) {
@@ -108,21 +120,26 @@ TEST_F(WineRegistry, AValueOfAnotherTypeIsReportedAndStartUpGoesOn) {
         Prefix().AddValue(c.key, c.name, {"REG_DWORD", "1"});
         Launch();
         std::vector<XWindow> titled;
-        ASSERT_TRUE(
-            WaitFor([&] { return !(titled = x_->FindWindows("Vistrel")).empty(); }, kWineStart));
+        ASSERT_TRUE(testing::WaitFor([&] { return !(titled = x_->FindWindows("Vistrel")).empty(); },
+                                     kWineStart))
+            << testing::NeverCame("a window titled Vistrel", kWineStart);
         ASSERT_EQ(titled.size(), 1u) << "the box comes before the window";
         const XWindow box = titled[0];
         const std::string text = "Invalid data type for '" + std::string(c.name) + "'.";
         // The box's text is no X property; a Qt message box copies its title
-        // and text to the clipboard on Ctrl+C.
+        // and text to the clipboard on Ctrl+C, again if a press came before the
+        // box was ready for it.
         ClearClipboard();
         x_->Focus(box);
-        Settle(300);
-        x_->PressKey("c", {"Control_L"});
-        EXPECT_TRUE(
-            WaitFor([&] { return ClipboardOutput("UTF8_STRING").find(text) != std::string::npos; },
-                    kWineReaction))
-            << "the box says " << text;
+        EXPECT_TRUE(testing::WaitFor(
+            [&] {
+                x_->PressKey("c", {"Control_L"});
+                return testing::WaitFor(
+                    [&] { return ClipboardOutput("UTF8_STRING").find(text) != std::string::npos; },
+                    5s);
+            },
+            kWineReaction))
+            << testing::NeverCame("the box's text on the clipboard", kWineReaction) << ": " << text;
         x_->PressKey("Return");
         ASSERT_TRUE(AwaitWindow(box)) << "the window opens after the box";
         EXPECT_EQ(OuterRect().left, c.left);

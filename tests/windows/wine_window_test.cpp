@@ -20,17 +20,24 @@ class WineManaged : public WineProgramTest {
     void StartWith(std::map<std::string, std::string> values) {
         ASSERT_TRUE(StartPlaced(std::move(values), 100, 80))
             << "the program's window did not appear";
-        ASSERT_GT(x_->FrameExtents(window_)[2], 0) << "openbox draws a title bar";
+        ASSERT_TRUE(
+            testing::WaitFor([&] { return x_->FrameExtents(window_)[2] > 0; }, kWineReaction))
+            << testing::NeverCame("the title bar openbox draws", kWineReaction);
     }
     // A key to the window, which the window manager activates first.
     void KeyToWindow(const char* keysym) {
         x_->Activate(window_);
-        Settle(300);
+        ASSERT_TRUE(testing::WaitFor([&] { return IsActive(window_); }, kWineReaction))
+            << testing::NeverCame("the window active", kWineReaction);
         x_->PressKey(keysym);
     }
-    bool AboveBecomes(bool above) {
-        return WaitFor([&] { return Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE") == above; },
-                       kWineReaction);
+    ::testing::AssertionResult AboveBecomes(bool above) {
+        if (testing::WaitFor(
+                [&] { return Has(x_->WmState(window_), "_NET_WM_STATE_ABOVE") == above; },
+                kWineReaction))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << testing::NeverCame(
+                   above ? "the window kept above" : "the window let go", kWineReaction);
     }
 };
 
@@ -54,18 +61,25 @@ TEST_F(WineManaged, SKeepsTheWindowAboveOthersAndAgainLetsItGo) {
 
     // Above a window that is activated later.
     const XWindow other = x_->CreateWindow("Other", {50, 50, 750, 650});
-    Settle(300);
+    // Activated once openbox manages it.
+    ASSERT_TRUE(testing::WaitFor(
+        [&] {
+            const std::vector<XWindow> stack = x_->Stacking();
+            return std::find(stack.begin(), stack.end(), other) != stack.end();
+        },
+        kWineReaction))
+        << testing::NeverCame("the other window managed", kWineReaction);
     x_->Activate(other);
     std::vector<XWindow> stack;
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(testing::WaitFor(
         [&] {
             stack = x_->Stacking();
             const auto ours = std::find(stack.begin(), stack.end(), window_);
             const auto theirs = std::find(stack.begin(), stack.end(), other);
-            return ours != stack.end() && theirs != stack.end() && ours > theirs;
+            return IsActive(other) && ours != stack.end() && theirs != stack.end() && ours > theirs;
         },
-        std::chrono::seconds(5)))
-        << "ours is above the active window";
+        kWineReaction))
+        << testing::NeverCame("ours above the active window", kWineReaction);
 
     KeyToWindow("s");
     EXPECT_TRUE(AboveBecomes(false));
