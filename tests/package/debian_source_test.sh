@@ -33,13 +33,25 @@ check() {
 offline=()
 if unshare --net true 2>/dev/null; then offline=(unshare --net); fi
 
+# Both builds start from one copy of the tree as it is now (the files git
+# tracks, with uncommitted changes), so that an edit during the test changes
+# neither.
+snapshot=$tmp/snapshot
+mkdir -p "$snapshot"
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 cp --parents -t "$snapshot")
+else
+    (cd "$root" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
+fi
+
 build() {
     local name=$1 mask=$2 zone=$3 options=$4
     (
         umask "$mask"
         export TZ=$zone DEB_BUILD_OPTIONS="parallel=$jobs $options"
         unset SOURCE_DATE_EPOCH
-        "${offline[@]}" "$root/packaging/build-debian-package" "$tmp/$name"
+        "${offline[@]}" "$snapshot/packaging/build-debian-package" "$tmp/$name"
     ) >"$tmp/$name.log" 2>&1 || {
         echo "the build in $name failed:"
         tail -n 40 "$tmp/$name.log"
@@ -53,13 +65,18 @@ check "the build ran the unit tests, and all passed" \
 check "a second build passes (umask 077, nocheck)" build second 077 Pacific/Kiritimati nocheck
 
 same_bytes() {
-    local file
+    local file differ=0
     for file in vistrel_1.2-1.dsc vistrel_1.2.orig.tar.xz vistrel_1.2-1.debian.tar.xz \
         vistrel_1.2-1_amd64.deb vistrel-dbgsym_1.2-1_amd64.deb; do
         [[ -f "$tmp/first/$file" ]] || { echo "no $file"; return 1; }
-        cmp "$tmp/first/$file" "$tmp/second/$file" || return 1
-        echo "    $(sha256sum "$tmp/first/$file" | cut -c1-16)...  $file"
+        if cmp -s "$tmp/first/$file" "$tmp/second/$file"; then
+            echo "    same: $(sha256sum "$tmp/first/$file" | cut -c1-16)...  $file"
+        else
+            echo "    differ: $file"
+            differ=1
+        fi
     done
+    return $differ
 }
 check "the two builds' source package and binaries are identical" same_bytes
 

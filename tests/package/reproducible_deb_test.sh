@@ -20,14 +20,20 @@ trap 'rm -rf "$tmp"' EXIT
 copy_sources() {
     local to=$1 stamp=$2
     mkdir -p "$to"
-    if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-            xargs -0 cp --parents -t "$to")
-    else
-        (cd "$source_dir" && tar -c --exclude='./build*' . | tar -x -C "$to")
-    fi
+    cp -r "$snapshot/." "$to"
     find "$to" -exec touch -h -d "$stamp" {} +
 }
+
+# Both copies are made from one copy of the tree as it is now, so that an edit
+# during the test changes neither.
+snapshot=$tmp/snapshot
+mkdir -p "$snapshot"
+if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 cp --parents -t "$snapshot")
+else
+    (cd "$source_dir" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
+fi
 
 # One build of the package: its own umask and time zone, in a subshell.
 build_package() {

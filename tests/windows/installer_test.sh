@@ -69,9 +69,6 @@ check() {
 # What a Windows program printed, without the carriage returns.
 run() { "$wine" "$@" 2>/dev/null | tr -d '\r'; }
 now_ms() { date +%s%3N; }
-# The wine server ends a few seconds after its last program: then every
-# program, the uninstaller's copy of itself among them, has ended.
-wait_for_wine() { "$wineserver" -w; }
 
 exe=$build/tavorix.exe
 prints_version() { [[ "$(run "$1" --version | head -n1)" == "tavorix (Vistrel) $version" ]]; }
@@ -112,6 +109,27 @@ has_resources() {
         "$(version_detail "$exe" OriginalFilename)" == tavorix.exe ]]
 }
 check "tavorix.exe carries its icon, version details and manifest" has_resources
+# rescale.exe: its version details and manifest.
+rescale_has_resources() {
+    local rescale=$build/rescale.exe types
+    types=" $(resource_types "$rescale")"
+    [[ "$types" == *" 10 "* && "$types" == *" 18 "* ]] || {
+        echo "resource types:$types"
+        return 1
+    }
+    [[ "$(version_detail "$rescale" ProductVersion)" == "$version" &&
+        "$(version_detail "$rescale" OriginalFilename)" == rescale.exe ]] &&
+        grep -qa '<longPathAware[^>]*>true</longPathAware>' "$rescale"
+}
+check "rescale.exe carries its version details and manifest (long paths)" rescale_has_resources
+# The manifest, as Windows reads it before the first window.
+declares_dpi_and_long_paths() {
+    grep -qa '<dpiAwareness[^>]*>PerMonitorV2,PerMonitor</dpiAwareness>' "$exe" &&
+        grep -qa '<dpiAware[^>]*>true/pm</dpiAware>' "$exe" &&
+        grep -qa '<longPathAware[^>]*>true</longPathAware>' "$exe"
+}
+check "tavorix.exe's manifest declares PerMonitorV2 DPI awareness and long paths" \
+    declares_dpi_and_long_paths
 check "tavorix.exe --version prints its version" prints_version "$exe"
 check "tavorix.exe --help prints the usage" prints_usage "$exe"
 starts=()
@@ -192,12 +210,16 @@ echo "A file only the older version has." >"$tmp/old/Vistrel-1.1/old-notes.txt"
 "$root/packaging/windows/make-installer" "$tmp/old/Vistrel-1.1" 1.1 "$build/app/tavorix.ico" \
     "$old_setup" >/dev/null
 
-# Runs a Windows program and waits for every program it started (an
-# uninstaller's copy of itself among them); sets status to its exit code.
+# Runs a Windows program; sets status to its exit code. run_and_wait also waits
+# for every program it started (an uninstaller's copy of itself among them):
+# only while no other program runs.
 status=
-run_and_wait() {
+run_for_status() {
     "$wine" "$@" >/dev/null 2>&1
     status=$?
+}
+run_and_wait() {
+    run_for_status "$@"
     "$wineserver" -w
 }
 installed_files=(tavorix.exe rescale.exe uninstall.exe LICENSE.txt licenses/README.txt
@@ -274,7 +296,7 @@ in_place=('_?=C:\Program' 'Files\Vistrel')
 running=$!
 check "the installed program's window opens" wait_for 60 "the installed program's window" has_program_window
 refuses_while_running() {
-    run_and_wait "$@"
+    run_for_status "$@"
     [[ $status -eq 3 ]] || { echo "exit code $status, not 3"; return 1; }
     holds_the_installed_files && [[ "$(value DisplayVersion)" == "$version" ]]
 }
@@ -303,25 +325,27 @@ check "the uninstaller with its window asks to close the program; Cancel ends it
 check "the program, still running, ends with Esc" esc_ends_the_window
 wait "$running"
 
-# The installer with its window: Enter passes each page (licence, components,
-# folder, progress, finish with "Start Vistrel" ticked).
-setup_window() { xdotool search --onlyvisible --name "^Vistrel $version Setup\$" 2>/dev/null | head -1; }
-enter_until_done() {
+# The installer with its window: a click on the button at the place of "Next"
+# passes each page (licence: "I Agree", components, folder: "Install",
+# progress, finish: "Finish", with "Start Vistrel" ticked). Keys would go to the
+# licence's text box, which has the focus.
+setup_window() { xdotool search --onlyvisible --name "^Vistrel $version Setup ?\$" 2>/dev/null | head -1; }
+next_until_done() {
     kill -0 "$1" 2>/dev/null || return 0
-    local window
+    local window X Y WIDTH HEIGHT
     window=$(setup_window)
     [[ -n "$window" ]] || return 1
-    local X Y WIDTH HEIGHT
     eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + 10))
-    pointer_over "$window" && xdotool key Return
+    # The button left of Cancel, at the bottom right (96 dpi).
+    xdotool mousemove $((X + WIDTH - 136)) $((Y + HEIGHT - 21))
+    pointer_over "$window" && xdotool click 1
     return 1
 }
 installs_interactively() {
     local pid
     "$wine" "$setup" >/dev/null 2>&1 &
     pid=$!
-    wait_for 240 "the installer's pages passed" enter_until_done "$pid" || { kill "$pid"; return 1; }
+    wait_for 240 "the installer's pages passed" next_until_done "$pid" || { kill "$pid"; return 1; }
     wait "$pid"
     status=$?
     [[ $status -eq 0 ]] || { echo "exit code $status"; return 1; }

@@ -18,14 +18,20 @@ qt=${VISTREL_WINDOWS_QT:-$("$root/scripts/build-qt-windows")} || exit 1
 copy_sources() {
     local to=$1 stamp=$2
     mkdir -p "$to"
-    if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-        (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-            xargs -0 cp --parents -t "$to")
-    else
-        (cd "$root" && tar -c --exclude='./build*' . | tar -x -C "$to")
-    fi
+    cp -r "$snapshot/." "$to"
     find "$to" -exec touch -h -d "$stamp" {} +
 }
+
+# Both copies are made from one copy of the tree as it is now, so that an edit
+# during the test changes neither.
+snapshot=$tmp/snapshot
+mkdir -p "$snapshot"
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 cp --parents -t "$snapshot")
+else
+    (cd "$root" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
+fi
 
 build() {
     local name=$1 mask=$2 zone=$3 stamp=$4
