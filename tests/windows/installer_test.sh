@@ -245,15 +245,17 @@ upgrades() {
     [[ -f "$shortcut" ]] || { echo "no Start-menu entry"; return 1; }
     [[ -f "$desktop_shortcut" ]] || { echo "no desktop shortcut"; return 1; }
 }
+installed_on=$(date +%Y%m%d)
 check "installing $version over 1.1 (silent) leaves no file of 1.1" upgrades
-today=$(date +%Y%m%d)
+# The day of the install: the day it started, or the next if it ran past midnight.
+[[ "$(value InstallDate)" == "$(date +%Y%m%d)" ]] && installed_on=$(date +%Y%m%d)
 registered() {
     local expected=(
         "DisplayName|Vistrel" "DisplayVersion|$version" "Publisher|The Vistrel developers"
         "VersionMajor|0x${version%%.*}" "VersionMinor|0x${version#*.}"
         "URLInfoAbout|https://www.example.org/vistrel"
         "HelpLink|https://www.example.org/vistrel/issues"
-        "InstallDate|$today" "InstallLocation|$installed"
+        "InstallDate|$installed_on" "InstallLocation|$installed"
         "DisplayIcon|$installed\\tavorix.exe,0"
         "UninstallString|\"$installed\\uninstall.exe\""
         "QuietUninstallString|\"$installed\\uninstall.exe\" /S"
@@ -286,6 +288,25 @@ refuses_downgrade() {
         holds_the_installed_files
 }
 check "a silent downgrade to 1.1 is refused (exit code 4), $version stays" refuses_downgrade
+old_question() { xdotool search --onlyvisible --name '^Vistrel 1\.1 Setup ?$' 2>/dev/null | head -1; }
+has_old_question() { [[ -n "$(old_question)" ]]; }
+asks_before_downgrade() {
+    local pid box X Y WIDTH HEIGHT
+    "$wine" "$old_setup" >/dev/null 2>&1 &
+    pid=$!
+    wait_for 60 "the question before a downgrade" has_old_question || { kill "$pid"; return 1; }
+    box=$(old_question)
+    eval "$(xdotool getwindowgeometry --shell "$box" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + 10))
+    wait_for 10 "the pointer over the question" pointer_over "$box" || { kill "$pid"; return 1; }
+    xdotool key n  # No
+    wait "$pid"
+    status=$?
+    [[ $status -eq 4 ]] || { echo "exit code $status, not 4"; return 1; }
+    [[ "$(value DisplayVersion)" == "$version" ]] && holds_the_installed_files
+}
+check "a downgrade with the installer's window asks first; No keeps $version (exit code 4)" \
+    asks_before_downgrade
 
 # While the installed program runs. The uninstaller runs in its folder
 # (_?=, the last argument, without quotes: wine joins the two halves with a
