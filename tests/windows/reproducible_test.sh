@@ -67,7 +67,8 @@ done
 # No link time in the programs' headers (1970-01-01 as linked; the sources'
 # time once stripped).
 for file in tavorix.exe rescale.exe; do
-    stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp/first/build-windows/$file" | sed -n 's/^Time\/Date[[:space:]]*//p')
+    stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$tmp/first/build-windows/$file" |
+        sed -n 's/^Time\/Date[[:space:]]*//p' | head -n1)
     if [[ "$stamp" == "Thu Jan  1 00:00:00 1970" ]]; then
         echo "ok: $file has no link time ($stamp)"
     else
