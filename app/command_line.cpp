@@ -17,6 +17,8 @@ namespace vistrel {
 namespace {
 
 constexpr char kProgram[] = "tavorix";
+// A placeholder until the project's issue tracker is public.
+constexpr char kBugReports[] = "https://www.example.org/vistrel/issues";
 
 std::string SettingsPlace() {
 #ifdef _WIN32
@@ -118,11 +120,21 @@ std::string UsageText() {
            "\n"
            "Options:\n"
            "  --help       show this help and exit\n"
-           "  --version    show the version and exit\n";
+           "  --version    show the version and exit\n"
+           "\n"
+           "Report bugs to: " +
+           kBugReports + "\n";
 }
 
+// As GNU programs print it: the program, its package and version, then the
+// copyright and the licence.
 std::string VersionText() {
-    return std::string(kProgram) + " " + VISTREL_VERSION + "\n";
+    return std::string(kProgram) + " (Vistrel) " + VISTREL_VERSION +
+           "\n"
+           "Copyright (C) 2026 The Vistrel developers\n"
+           "License MIT: <https://opensource.org/licenses/MIT>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 std::optional<int> HandleCommandLine(int argc, char** argv) {

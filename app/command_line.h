@@ -11,7 +11,8 @@ namespace vistrel {
 
 // The usage text --help prints.
 std::string UsageText();
-// The line --version prints: the program's name and version.
+// What --version prints: the program's name, its package and version, the
+// copyright and the licence.
 std::string VersionText();
 
 // Answers --help or --version on standard output and gives the exit status;

@@ -17,4 +17,14 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.example.org/vistrel")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+
+# The same sources give the same package, whatever the build folder, the umask,
+# the time zone or the time of the build: the folders and the archive's members
+# get fixed modes, and the times inside the archives are the last commit's
+# (CPackProjectConfig.cmake.in, read each time cpack runs).
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(VISTREL_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/CPackProjectConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/CPackProjectConfig.cmake)
 include(CPack)

@@ -42,7 +42,8 @@ for where in "live display" "no display"; do
     check "--help ($where): exit 0, not a window (status $status)" test "$status" -eq 0
     check "--help ($where): usage line" grep -q '^Usage: tavorix ' <<<"$out"
     for part in 'Vistrel, a screen magnifier' 'Ctrl+C' 'Ctrl+U' 'Esc ' \
-        'Orbanite/Tavorix.ini' 'XDG_CONFIG_HOME' 'VISTREL_SCREEN' 'DISPLAY' '--version'; do
+        'Orbanite/Tavorix.ini' 'XDG_CONFIG_HOME' 'VISTREL_SCREEN' 'DISPLAY' '--version' \
+        'Report bugs to: https://'; do
         check "--help ($where) tells of $part" grep -qF -- "$part" <<<"$out"
     done
     check "--help ($where): nothing on standard error" test -z "$err"
@@ -50,7 +51,9 @@ for where in "live display" "no display"; do
         # shellcheck disable=SC2086  # the arguments are words on purpose
         run "${envs[@]}" -- $args
         check "$args ($where): exit 0 (status $status)" test "$status" -eq 0
-        check "$args ($where): prints the name and version" test "$out" = "tavorix $version"
+        check "$args ($where): prints the name and version" \
+            test "$(head -n1 <<<"$out")" = "tavorix (Vistrel) $version"
+        check "$args ($where): the copyright and the licence" grep -q '^License MIT: ' <<<"$out"
     done
 done
 check "no window came up for --help or --version" test "$(visible_windows)" -eq 0

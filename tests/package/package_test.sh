@@ -3,6 +3,8 @@
 # its control fields, that its desktop entry and AppStream file validate, and
 # that lintian finds nothing to say about it.
 set -u
+source "$(dirname "$0")/../support/required_tool.sh"
+require_tool cpack dpkg-deb desktop-file-validate appstreamcli lintian
 build=$1
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -53,14 +55,20 @@ check "the manual page names the command" \
 check "the changelog's latest entry is this version" \
     bash -c "zcat '$out/root/usr/share/doc/vistrel/changelog.gz' | head -n1 | grep -q '^vistrel (1.2) '"
 
-# lintian, info tags included: a tag allowed here needs its reason beside it.
+check "the desktop entry is in the Utility and Accessibility menus only" \
+    grep -qx 'Categories=Utility;Accessibility;' "$out/root/usr/share/applications/org.example.Vistrel.desktop"
+
+# lintian, pedantic tags included: a tag allowed here needs its reason beside it.
 # (None is allowed now.)
 allowed_tags=()
-lintian --display-level '>=info' "$deb" >"$out/lintian.log" 2>/dev/null
-tags=$(grep -E '^[EWI]: ' "$out/lintian.log" || true)
+lintian --pedantic --display-level '>=pedantic' "$deb" >"$out/lintian.log" 2>&1
+lintian_status=$?
+# 0 or 1 (tags found); anything else is lintian failing to check the package.
+check "lintian checked the package (status $lintian_status)" test "$lintian_status" -le 1
+tags=$(grep -E '^[EWIPX]: ' "$out/lintian.log" || true)
 for tag in "${allowed_tags[@]}"; do tags=$(grep -vF ": $tag" <<<"$tags" || true); done
-check "lintian reports no error, warning or info tag" test -z "$tags"
-grep -E '^[EWIP]: ' "$out/lintian.log" || true
+check "lintian reports no error, warning, info or pedantic tag" test -z "$tags"
+grep -E '^[EWIPX]: ' "$out/lintian.log" || true
 
 echo "$passed passed, $failed failed"
 exit $((failed > 0))
