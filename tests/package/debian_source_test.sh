@@ -12,7 +12,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/support/required_tool.sh"
 require_tool dpkg-buildpackage dpkg-checkbuilddeps dh dh_auto_configure lintian xz cmake
-jobs=${VISTREL_TEST_JOBS:-2}
+jobs=${VISTREL_TEST_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0 failed=0

@@ -10,7 +10,7 @@ set -uo pipefail
 source "$(dirname "$0")/../support/required_tool.sh"
 require_tool cmake cpack dpkg-deb
 source_dir=$(cd "$1" && pwd)
-jobs=${VISTREL_TEST_JOBS:-2}
+jobs=${VISTREL_TEST_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 

@@ -37,7 +37,7 @@ build() {
     local name=$1 mask=$2 zone=$3 stamp=$4
     (
         umask "$mask"
-        export TZ=$zone CCACHE_DISABLE=1 VISTREL_WINDOWS_QT=$qt VISTREL_JOBS=${VISTREL_TEST_JOBS:-2}
+        export TZ=$zone CCACHE_DISABLE=1 VISTREL_WINDOWS_QT=$qt VISTREL_JOBS=${VISTREL_TEST_JOBS:-$(nproc)}
         unset SOURCE_DATE_EPOCH
         copy_sources "$tmp/$name" "$stamp"
         "$tmp/$name/scripts/build-windows"
