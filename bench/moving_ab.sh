@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# moving_ab.sh [--cpus LIST] [--rates 125,500,1000] PROGRAM_A PROGRAM_B [ROUNDS] [SECONDS]
+# moving_ab.sh [--cpus LIST] [--rates 125,500,1000] [--at X,Y] PROGRAM_A PROGRAM_B [ROUNDS] [SECONDS]
 # What two builds of the magnifier cost while the pointer moves through XTest at
 # each rate (motions a second), and at rest: the CPU (% of one core, all its
 # threads, from /proc/PID/task/*/schedstat), the wake-ups (voluntary context
 # switches a second) and the passes a second (its screen reads, counted by
 # libpass_counter.so, from PROGRAM_B's build folder or VISTREL_PASS_COUNTER_LIB),
 # for the default window and a 1200 x 700 window at x2 interpolated, on the
-# X11 backend of a 1920 x 1080 Xvfb of its own. The programs run pinned to
+# X11 backend of a 1920 x 1080 Xvfb of its own. The pointer moves in a 200 x
+# 200 square around --at (default 1500,850: beside both windows, so that the
+# cost is the passes', not the program's own handling of motion over it; give
+# 960,540 for the pointer over the windows). The programs run pinned to
 # --cpus (default 12,13; taskset), A and B in alternation (A B, then B A), for
 # ROUNDS rounds (default 3) of SECONDS each (default 10); prints every run, the
 # medians, B/A, and the load average before and after.
@@ -16,11 +19,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cpus=12,13
 rates=125,500,1000
+at=1500,850
 inside=
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --cpus) cpus=$2; shift 2 ;;
         --rates) rates=$2; shift 2 ;;
+        --at) at=$2; shift 2 ;;
         --inside) inside=1; shift ;;  # run within the display
         *) break ;;
     esac
@@ -51,7 +56,7 @@ passes() { od -An -tu8 -N8 "$1" 2>/dev/null | tr -d ' ' || echo 0; }
 # measure PROGRAM SETTINGS RATE: one run (RATE 0: at rest), prints
 # "CPU% WAKEUPS/S PASSES/S".
 measure() {
-    local program=$1 settings=$2 rate=$3 cx=960 cy=540
+    local program=$1 settings=$2 rate=$3 cx=${at%,*} cy=${at#*,}
     local config
     config=$(mktemp -d)
     mkdir -p "$config/Orbanite"
@@ -103,13 +108,13 @@ fi
 
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-"$root/scripts/with-xvfb" --size 1920x1080 "$0" --inside --cpus "$cpus" --rates "$rates" \
+"$root/scripts/with-xvfb" --size 1920x1080 "$0" --inside --cpus "$cpus" --rates "$rates" --at "$at" \
     "$a" "$b" "$rounds" "$seconds" >>"$results"
 
 echo
 echo "A = $a"
 echo "B = $b"
-echo "pinned to CPUs $cpus; medians of $rounds runs of ${seconds} s; CPU in % of one core;"
+echo "pointer around $at; pinned to CPUs $cpus; medians of $rounds runs of ${seconds} s; CPU in % of one core;"
 echo "a pass's CPU = CPU / passes a second"
 printf '| window | motions/s | CPU A | CPU B | B/A | wake-ups/s A | B | passes/s A | B | ms a pass A | B | B/A |\n'
 printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
