@@ -2,7 +2,8 @@
 // with the pointer moving: it steps one pixel to and fro over a picture the
 // benchmark puts on the screen, so every pass reads and zooms new pixels. Run
 // under an X server, e.g. scripts/with-xvfb --size 1920x1080 build/pass_bench
-// The capture alone is measured too, as the baseline of each size.
+// or --size 3840x2160 for a 4K screen. The capture alone is measured too, as
+// the baseline of each size.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -77,23 +78,35 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     }
 }
 
-BENCHMARK_CAPTURE(Pass, default_x3_capture_only, 507, 308, 6, false, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, default_x3_plain, 507, 308, 6, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, default_x3_interpolated, 507, 308, 6, true, false)
-    ->Unit(benchmark::kMillisecond);
-// The default window on a 200 % desktop: its 507 x 308 view is 1014 x 616 device
-// pixels, and the pass works in device pixels.
-BENCHMARK_CAPTURE(Pass, scale2_x3_capture_only, 1014, 616, 6, false, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, scale2_x3_plain, 1014, 616, 6, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, scale2_x3_interpolated, 1014, 616, 6, true, false)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, large_x2_capture_only, 1900, 1000, 4, false, true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, large_x2_plain, 1900, 1000, 4, false, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Pass, large_x2_interpolated, 1900, 1000, 4, true, false)
-    ->Unit(benchmark::kMillisecond);
+// The grid: window sizes by zooms, plain and interpolated, with the capture
+// alone as each size's baseline. A size larger than the screen is left out, so
+// that one binary serves a 1080p and a 4K screen (scripts/with-xvfb --size).
+struct ViewSize {
+    int width, height;
+};
+constexpr ViewSize kSizes[] = {{507, 308}, {1014, 616}, {1200, 700}, {1900, 1000}, {3800, 2100}};
+constexpr int kZoomCodes[] = {4, 6, 12};  // x2, x3, x6
+
+void RegisterGrid(const Rect& display) {
+    const std::string screenName =
+        std::to_string(display.Width()) + "x" + std::to_string(display.Height());
+    for (const ViewSize v : kSizes) {
+        if (v.width > display.Width() || v.height > display.Height()) continue;
+        const std::string size =
+            "Pass/" + screenName + "/" + std::to_string(v.width) + "x" + std::to_string(v.height);
+        benchmark::RegisterBenchmark((size + "/capture_only").c_str(), Pass, v.width, v.height, 4,
+                                     false, true)
+            ->Unit(benchmark::kMillisecond);
+        for (const int code : kZoomCodes)
+            for (const bool interpolate : {false, true}) {
+                const std::string name = size + "/x" + std::to_string(code / 2) +
+                                         (interpolate ? "/interpolated" : "/plain");
+                benchmark::RegisterBenchmark(name.c_str(), Pass, v.width, v.height, code,
+                                             interpolate, false)
+                    ->Unit(benchmark::kMillisecond);
+            }
+    }
+}
 
 }  // namespace
 
@@ -102,7 +115,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     std::string whyNot;
     screen = CreateX11ScreenServices(&whyNot);
-    if (screen) PaintTheScreen();
+    if (screen) {
+        PaintTheScreen();
+        RegisterGrid(screen->Displays().front());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     screen.reset();

@@ -50,11 +50,46 @@ QAccessibleInterface* ReadoutInterface(const QString&, QObject* object) {
     return label ? new ReadoutAccessible(label) : nullptr;
 }
 
+// The texts of the colour read-out that no other text of it is wider than: each
+// form with its widest digits.
+QStringList WidestColourTexts() {
+    QStringList texts;
+    for (QChar d : QStringLiteral("0123456789"))
+        texts << QStringLiteral("RGB: %1,%1,%1").arg(QString(3, d));
+    for (QChar d : QStringLiteral("0123456789ABCDEF")) texts << QLatin1Char('#') + QString(6, d);
+    return texts;
+}
+
+}  // namespace
+
+QSize ReadoutBoxSize(const QFont& font, const QStringList& texts) {
+    // A label's own measure of one line, so the box is what it would size itself to.
+    QLabel probe;
+    probe.setFont(font);
+    QSize size;
+    for (const QString& text : texts) {
+        probe.setText(text);
+        size = size.expandedTo(probe.sizeHint());
+    }
+    // Room for a glyph whose ink reaches past its advance.
+    return size + QSize(2, 0);
+}
+
+namespace {
+
+int TextWidth(const QLabel& label) {
+    if (label.text().isEmpty()) return 0;
+    return label.fontMetrics()
+        .boundingRect(QRect(0, 0, 2000, 2000), int(label.alignment()), label.text())
+        .width();
+}
+
 }  // namespace
 
 ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(ReadoutInterface), true);
     (void)factoryInstalled;
+    setContentsMargins(0, 1, 0, 1);
     pending_.setSingleShot(true);
     connect(&pending_, &QTimer::timeout, this, &ReadoutLabel::Announce);
     clock_.start();
@@ -82,7 +117,8 @@ void ReadoutLabel::Announce() {
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent* e) {
     QLabel::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+    const QRect onText(0, 0, TextWidth(*this), height());
+    if (e->button() == Qt::LeftButton && onText.contains(e->position().toPoint())) emit clicked();
 }
 
 void MagnifierControls::Build(QWidget* form, const Bitmap& view) {
@@ -155,8 +191,13 @@ void MagnifierControls::PlaceControls(QWidget* form, int ppi) {
     place(aboutButton, design::kAboutButton);
     place(showCursorBox, design::kShowCursorBox);
     place(colourSwatch, design::kColourSwatch);
-    place(colourReadout, design::kColourReadout);
-    place(positionReadout, design::kPositionReadout);
+    // The read-outs' sizes are fixed, so that no text of theirs asks for a layout.
+    const Place colour = ScalePlace(design::kColourReadout, ppi);
+    colourReadout->setFixedSize(ReadoutBoxSize(colourReadout->font(), WidestColourTexts()));
+    colourReadout->move(colour.left, colour.top);
+    const Place position = ScalePlace(design::kPositionReadout, ppi);
+    positionReadout->setFixedSize(position.width, position.height);
+    positionReadout->move(position.left, position.top);
 }
 
 QRadioButton* MagnifierControls::ZoomButtonFor(int code) const {

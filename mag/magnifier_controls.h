@@ -21,7 +21,11 @@ namespace vistrel {
 
 // A read-out: a label whose text is its value for screen readers. A change of
 // the text is announced to them, at most once in kAnnounceMs, the latest text
-// last, so that a reader is not flooded while the pointer moves.
+// last, so that a reader is not flooded while the pointer moves. Its size is
+// fixed, whatever its text, so that a new text is only painted, never laid
+// out; the text is painted one pixel inside its top and bottom edges (centred
+// as in the whole box), so that a repaint of it does not reach the zoom frame
+// whose bottom line the box's top row lies on.
 class ReadoutLabel : public QLabel {
     Q_OBJECT
   public:
@@ -41,7 +45,9 @@ class ReadoutLabel : public QLabel {
     QElapsedTimer clock_;
 };
 
-// A read-out that reports clicks (the colour read-out flips its form on a click).
+// A read-out that reports clicks on its text (the colour read-out flips its
+// form on a click): its box is as wide as its widest text, and a click beside
+// the text it shows now is not one on the read-out.
 class ClickableLabel : public ReadoutLabel {
     Q_OBJECT
   public:
@@ -52,6 +58,10 @@ class ClickableLabel : public ReadoutLabel {
   protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
+
+// The size of a read-out box that holds each of `texts` as a label sizes itself
+// to one line of text in `font`.
+QSize ReadoutBoxSize(const QFont& font, const QStringList& texts);
 
 struct MagnifierControls {
     // Builds every control into `form` (their parent), with the view showing

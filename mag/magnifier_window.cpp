@@ -272,11 +272,9 @@ void MagnifierWindow::CaptureAround(int x, int y) {
 
 void MagnifierWindow::ShowReadouts(std::uint32_t colour, Point pointer) {
     // A pass at rest changes nothing here: only changed texts are laid out again.
-    const QString text = QString::fromStdString(ColourText(colour, state_.hexColour));
-    if (text != controls_.colourReadout->text()) {
-        controls_.colourReadout->SetReadout(text);
-        controls_.colourReadout->adjustSize();
-    }
+    // A read-out's box does not follow its text: a new text is painted, not laid out.
+    controls_.colourReadout->SetReadout(
+        QString::fromStdString(ColourText(colour, state_.hexColour)));
     const QColor swatch = AsQColor(colour);
     if (controls_.colourSwatch->palette().color(QPalette::Window) != swatch) {
         QPalette p = controls_.colourSwatch->palette();

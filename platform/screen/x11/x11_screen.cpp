@@ -374,8 +374,12 @@ class X11Screen final : public ScreenServices {
 
   private:
     // Follows what the server reports: the root window resized, monitors changed.
+    // The connection is read once, then Xlib's queue emptied: a system call per
+    // event would cost more than the events, and what comes meanwhile waits in
+    // the socket for the next reading (a wait's notifier wakes for it).
     void TakeEvents() {
-        while (EventsQueued() > 0) {
+        for (int queued = EventsQueued(); queued > 0;
+             queued = XEventsQueued(display_, QueuedAlready)) {
             XEvent e;
             XNextEvent(display_, &e);
             if (damage_ && e.type == damageEvent_ + XDamageNotify) {
