@@ -8,7 +8,7 @@
 # listings) and exits 1 when the packages differ.
 set -uo pipefail
 source "$(dirname "$0")/../support/required_tool.sh"
-require_tool cmake cpack dpkg-deb
+require_tool cmake cpack dpkg-deb ninja
 source_dir=$(cd "$1" && pwd)
 jobs=${VISTREL_TEST_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
