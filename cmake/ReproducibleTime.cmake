@@ -1,6 +1,6 @@
 # vistrel_source_date_epoch(SOURCE_DIR OUT): the time a build of these sources
-# stamps into what it makes, in seconds since 1970 (SOURCE_DATE_EPOCH, as
-# https://reproducible-builds.org/specs/source-date-epoch/ defines it):
+# stamps into what it makes, in seconds since 1970 (SOURCE_DATE_EPOCH, the
+# variable the Reproducible Builds project defines for this):
 #   - SOURCE_DATE_EPOCH from the environment, if set (dpkg-buildpackage sets it
 #     from debian/changelog);
 #   - else the time of the last commit, in a git clone;

@@ -11,6 +11,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/support/required_tool.sh"
+source "$root/tests/support/source_copies.sh"
 require_tool dpkg-buildpackage dpkg-checkbuilddeps dh dh_auto_configure lintian xz cmake
 jobs=${VISTREL_TEST_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
@@ -33,17 +34,8 @@ check() {
 offline=()
 if unshare --net true 2>/dev/null; then offline=(unshare --net); fi
 
-# Both builds start from one copy of the tree as it is now (the files git
-# tracks, with uncommitted changes), so that an edit during the test changes
-# neither.
 snapshot=$tmp/snapshot
-mkdir -p "$snapshot"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-        xargs -0 cp --parents -t "$snapshot")
-else
-    (cd "$root" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
-fi
+snapshot_sources "$root" "$snapshot"
 
 build() {
     local name=$1 mask=$2 zone=$3 options=$4

@@ -8,32 +8,15 @@
 # listings) and exits 1 when the packages differ.
 set -uo pipefail
 source "$(dirname "$0")/../support/required_tool.sh"
+source "$(dirname "$0")/../support/source_copies.sh"
 require_tool cmake cpack dpkg-deb ninja
 source_dir=$(cd "$1" && pwd)
 jobs=${VISTREL_TEST_JOBS:-$(nproc)}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# A copy of the sources as a release tarball holds them: the tracked files, or
-# everything but the build folders outside a git clone. No history: the time
-# comes from the changelog.
-copy_sources() {
-    local to=$1 stamp=$2
-    mkdir -p "$to"
-    cp -r "$snapshot/." "$to"
-    find "$to" -exec touch -h -d "$stamp" {} +
-}
-
-# Both copies are made from one copy of the tree as it is now, so that an edit
-# during the test changes neither.
 snapshot=$tmp/snapshot
-mkdir -p "$snapshot"
-if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-        xargs -0 cp --parents -t "$snapshot")
-else
-    (cd "$source_dir" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
-fi
+snapshot_sources "$source_dir" "$snapshot"
 
 # One build of the package: its own umask and time zone, in a subshell.
 build_package() {
@@ -42,7 +25,7 @@ build_package() {
         umask "$mask"
         export TZ=$zone
         unset SOURCE_DATE_EPOCH
-        copy_sources "$tmp/$name/src" "$stamp"
+        copy_sources "$snapshot" "$tmp/$name/src" "$stamp"
         cmake -S "$tmp/$name/src" -B "$tmp/$name/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCH=OFF &&
             cmake --build "$tmp/$name/build" -j"$jobs" &&

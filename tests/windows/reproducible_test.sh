@@ -10,28 +10,14 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/support/required_tool.sh"
+source "$root/tests/support/source_copies.sh"
 require_tool x86_64-w64-mingw32-g++-posix makensis zip cmake
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 qt=${VISTREL_WINDOWS_QT:-$("$root/scripts/build-qt-windows")} || exit 1
 
-copy_sources() {
-    local to=$1 stamp=$2
-    mkdir -p "$to"
-    cp -r "$snapshot/." "$to"
-    find "$to" -exec touch -h -d "$stamp" {} +
-}
-
-# Both copies are made from one copy of the tree as it is now, so that an edit
-# during the test changes neither.
 snapshot=$tmp/snapshot
-mkdir -p "$snapshot"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    (cd "$root" && git ls-files -z --cached --others --exclude-standard |
-        xargs -0 cp --parents -t "$snapshot")
-else
-    (cd "$root" && tar -c --exclude='./build*' . | tar -x -C "$snapshot")
-fi
+snapshot_sources "$root" "$snapshot"
 
 build() {
     local name=$1 mask=$2 zone=$3 stamp=$4
@@ -39,7 +25,7 @@ build() {
         umask "$mask"
         export TZ=$zone CCACHE_DISABLE=1 VISTREL_WINDOWS_QT=$qt VISTREL_JOBS=${VISTREL_TEST_JOBS:-$(nproc)}
         unset SOURCE_DATE_EPOCH
-        copy_sources "$tmp/$name" "$stamp"
+        copy_sources "$snapshot" "$tmp/$name" "$stamp"
         "$tmp/$name/scripts/build-windows"
     ) >"$tmp/$name.log" 2>&1 || {
         echo "the build in $name failed:"
