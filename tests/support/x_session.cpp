@@ -113,14 +113,20 @@ void XSession::PressKey(const char* keysym, const std::vector<const char*>& modi
 }
 
 Bitmap XSession::Grab(const Rect& area) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.left, area.top,
-                              area.Width(), area.Height(), AllPlanes, ZPixmap);
-    if (!image) throw std::runtime_error("XGetImage failed");
+    // The server refuses (and Xlib ends the process on) a request reaching past
+    // the root window, as a window partly off the screen would ask: only the
+    // part on the screen is read, the rest stays black.
     Bitmap out(area.Width(), area.Height());
-    for (int y = 0; y < area.Height(); ++y)
-        for (int x = 0; x < area.Width(); ++x) {
+    const Rect shown = area.Intersected({0, 0, ScreenWidth(), ScreenHeight()});
+    if (shown.Empty()) return out;
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), shown.left, shown.top,
+                              shown.Width(), shown.Height(), AllPlanes, ZPixmap);
+    if (!image) throw std::runtime_error("XGetImage failed");
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            std::uint8_t* o = out.ScanLine(y) + 3 * x;
+            std::uint8_t* o =
+                out.ScanLine(shown.top - area.top + y) + 3 * (shown.left - area.left + x);
             o[0] = p & 0xff, o[1] = (p >> 8) & 0xff, o[2] = (p >> 16) & 0xff;
         }
     XDestroyImage(image);
