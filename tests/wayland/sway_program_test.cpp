@@ -69,11 +69,15 @@ TEST(SwayProgram, CtrlUCopiesTheSourceAroundThePointerOnBothOutputs) {
     ASSERT_NE(window, 0u) << "the window did not appear on XWayland";
     for (Point p : {Point{1380, 100}, Point{2559, 1023}, Point{1900, 600}, Point{1280, 0},
                     Point{640, 300}, Point{1279, 900}}) {
-        PointerTo(p);
-        // The pointer reaches the program through sway's cursor sessions: copy
-        // again until a pass has taken it, then the copy must be exact.
+        // The pointer reaches the program through sway's cursor sessions, which
+        // tell of motion: moved there again (by way of a neighbour) and copied
+        // until a pass has taken it, then the copy must be exact. (The program
+        // may set up its sessions only after the first move.)
+        const Point neighbour{p.x > 0 ? p.x - 1 : p.x + 1, p.y};
         std::string problem;
         EXPECT_TRUE(testing::WaitFor([&] {
+            PointerTo(neighbour);
+            PointerTo(p);
             x.PressKey("u", {"Control_L"});
             return (problem = CopyIsAround(p)).empty();
         })) << "at "
