@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 
 #include <map>
@@ -31,6 +32,11 @@ class EventCounter : public QObject {
 };
 
 TEST(PassRepaint, AMovingPointerRepaintsTheViewAndTheReadoutsAlone) {
+    // On a real desktop the window system repaints a window when it likes (an
+    // expose after showing, an activation), which no pass asked for: only the
+    // offscreen platform paints nothing but what the program asks.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "counts paints on the offscreen platform only";
     testing::FormRig rig;
     ASSERT_TRUE(rig.settings.Valid());
     auto form = rig.Make();
