@@ -35,6 +35,7 @@ class WineClipboard : public WineProgramTest {
     }
     // Starts the holder and waits until it holds the clipboard.
     void HoldTheClipboard() {
+        std::filesystem::remove(said_);  // an earlier holder's word is not this one's
         holder_ =
             std::make_unique<Program>(kWineLoader, Prefix().Environment(), said_.string(),
                                       std::vector<std::string>{ProbePath("clipboard_holder")});
