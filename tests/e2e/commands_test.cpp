@@ -77,14 +77,20 @@ TEST_F(Keys, CtrlCOfTheInterpolatedViewIsTheRescaleOfCtrlU) {
     ASSERT_TRUE(Came([&] { return ClipboardImage().Width() > 0; }, "the Ctrl+U copy"));
     Bitmap unmagnified = ClipboardImage();
     ASSERT_EQ(unmagnified.Width(), 2 * (507 / 8));
-    Key("c", {"Control_L"});
-    ASSERT_TRUE(
-        Came([&] { return ClipboardImage().Width() == 507; }, "the Ctrl+C copy of the whole view"));
-    const Bitmap zoomed = ClipboardImage();
     Bitmap expected(507, 308);
     FilteredRescale(unmagnified, expected, Lanczos3Kernel, 3.0f, RescalePath::Reference);
-    std::string first;
-    EXPECT_EQ(Mismatches(zoomed, expected, &first), 0) << first;
+    // Ctrl+U reads the screen when it is pressed; Ctrl+C copies the last pass's
+    // view, which takes in the pointer's move at the next pass: copied again
+    // until it has.
+    std::string first = "no copy of the whole view";
+    EXPECT_TRUE(Came(
+        [&] {
+            Key("c", {"Control_L"});
+            const Bitmap zoomed = ClipboardImage();
+            return zoomed.Width() == 507 && Mismatches(zoomed, expected, &first) == 0;
+        },
+        "a Ctrl+C copy that is the rescale of the Ctrl+U copy"))
+        << first;
 }
 
 TEST_F(Keys, TogglesByTheirLetters) {
