@@ -40,16 +40,8 @@ done
 default_window=$'Left=700\nTop=500\n'
 large_window=$'Left=10\nTop=10\nWidth=1200\nHeight=700\nMagnification=4\nInterpolate=1\n'
 
-# The time all threads ran (ns) and their voluntary context switches.
-counters() {
-    local pid=$1 ns=0 switches=0 t v
-    for t in /proc/"$pid"/task/*; do
-        read -r v _ <"$t/schedstat" 2>/dev/null && ns=$((ns + v))
-        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null || true)
-        switches=$((switches + ${v:-0}))
-    done
-    echo "$ns $switches"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/ab_figures.sh"
+counters() { thread_counters "$@"; }
 
 passes() { od -An -tu8 -N8 "$1" 2>/dev/null | tr -d ' ' || echo 0; }
 
@@ -118,14 +110,7 @@ echo "pointer around $at; pinned to CPUs $cpus; medians of $rounds runs of ${sec
 echo "a pass's CPU = CPU / passes a second"
 printf '| window | motions/s | CPU A | CPU B | B/A | wake-ups/s A | B | passes/s A | B | ms a pass A | B | B/A |\n'
 printf '|---|---|---|---|---|---|---|---|---|---|---|---|\n'
-awk '
-    function median(list,    n, v, i, j, t) {
-        n = split(list, v, " ")
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-        }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+awk "$awk_median"'
     function ratio(x, y) { return x + 0 > 0 ? sprintf("%.3f", y / x) : "-" }
     function per_pass(c, p) { return p > 0 ? sprintf("%.3f", 10 * c / p) : "-" }
     $1 == "run" {

@@ -37,16 +37,8 @@ large_window=$'Left=10\nTop=10\nWidth=1200\nHeight=700\nMagnification=4\nInterpo
 
 source "$here/cpu_measure.sh"
 
-# The time all threads ran (ns) and their voluntary context switches.
-counters() {
-    local pid=$1 ns=0 switches=0 t v
-    for t in /proc/"$pid"/task/*; do
-        read -r v _ <"$t/schedstat" 2>/dev/null && ns=$((ns + v))
-        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null || true)
-        switches=$((switches + ${v:-0}))
-    done
-    echo "$ns $switches"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/ab_figures.sh"
+counters() { thread_counters "$@"; }
 # figures NS SWITCHES NS SWITCHES: "CPU% WAKEUPS/S".
 figures() {
     awk -v ns="$(($3 - $1))" -v sw="$(($4 - $2))" -v s="$seconds" \
@@ -127,14 +119,7 @@ echo "B = $b"
 echo "medians of $rounds runs of ${seconds} s; CPU in % of one core, wake-ups a second"
 printf '| backend | window | pointer | CPU A | CPU B | B/A | wake-ups A | wake-ups B | B/A |\n'
 printf '|---|---|---|---|---|---|---|---|---|\n'
-awk '
-    function median(list,    n, v, i, j, t) {
-        n = split(list, v, " ")
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-        }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+awk "$awk_median"'
     function ratio(x, y) { return x > 0 ? sprintf("%.3f", y / x) : "-" }
     $1 == "run" {
         key = $2 " " $3 " " $4

@@ -33,16 +33,8 @@ server=$!
 trap '"$wineserver" -k 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -rf "$(dirname "$WINEPREFIX")"' EXIT
 key='HKCU\Software\Orbanite\Tavorix'
 
-# The time all threads ran (ns) and their voluntary context switches.
-counters() {
-    local pid=$1 ns=0 switches=0 t v
-    for t in /proc/"$pid"/task/*; do
-        read -r v _ <"$t/schedstat" 2>/dev/null && ns=$((ns + v))
-        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null || true)
-        switches=$((switches + ${v:-0}))
-    done
-    echo "$ns $switches"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/ab_figures.sh"
+counters() { thread_counters "$@"; }
 
 # measure EXE: one run, prints "CPU% WAKEUPS/S SERVER_CPU%".
 measure() {
@@ -80,14 +72,7 @@ echo
 echo "A = $a"
 echo "B = $b"
 echo "medians of $rounds runs of ${seconds} s at rest; CPU in % of one core, wake-ups a second"
-awk '
-    function median(list,    n, v, i, j, t) {
-        n = split(list, v, " ")
-        for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) {
-            t = v[j]; v[j] = v[j - 1]; v[j - 1] = t
-        }
-        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-    }
+awk "$awk_median"'
     function ratio(x, y) { return x > 0 ? sprintf("%.3f", y / x) : "-" }
     { cpu[$2] = cpu[$2] " " $3; wake[$2] = wake[$2] " " $4; server[$2] = server[$2] " " $5 }
     END {
