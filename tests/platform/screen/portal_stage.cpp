@@ -34,16 +34,15 @@ class PortalStage : public ScreenStage {
     }
     std::vector<Rect> Displays() override { return {{0, 0, 1280, 1024}}; }
     void MovePointer(Point to) override { portal_->MovePointer(to.x, to.y); }
-    void DrawOver(const Rect&) override {
-        rgbx_ = !rgbx_;
-        portal_->TellSources(rgbx_ ? QStringLiteral("format RGBx") : QStringLiteral("format BGRx"));
-    }
+    // A new picture from the source, as a compositor sends one when something was
+    // drawn. (A change of format would do too, but its renegotiation has been
+    // seen to stall the test's PipeWire source on a loaded machine.)
+    void DrawOver(const Rect&) override { portal_->TellSources(QStringLiteral("show")); }
     bool ReportsChanges() const override { return true; }
     void RunEvents() override { QCoreApplication::processEvents(); }
 
   private:
     std::unique_ptr<wayland::PortalControl> portal_;
-    bool rgbx_ = false;
 };
 
 PortalStage portalStage;
