@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 #include "resample/filters.h"
 #include "resample/rescale.h"
@@ -177,11 +176,15 @@ TEST_F(Managed, TheAboutDialogIsCentredByAFrameThatCameLate) {
     x_->PressKey("F1");
     // Shown by the program, waiting for the stopped window manager to map it.
     const bool shown = testing::WaitFor([&] { return x_->WindowExists("About this program"); });
-    // The fault: the window manager frames the dialog 3 s late.
+    // The fault: the window manager frames the dialog 3 s late. Until it runs
+    // again nothing maps the dialog, since the manager takes every map request.
     constexpr auto kFrameComesLate = std::chrono::seconds(3);
-    if (shown) std::this_thread::sleep_for(kFrameComesLate);
+    const bool unmapped = shown && testing::WatchThatNothingHappens(kFrameComesLate, [&] {
+                              return !x_->FindWindows("About this program").empty();
+                          });
     ASSERT_EQ(kill(openbox, SIGCONT), 0);
     ASSERT_TRUE(shown) << testing::NeverCame("the About dialog asking to be shown");
+    EXPECT_TRUE(unmapped) << "the dialog was mapped while the window manager was stopped";
     const XWindow about = x_->FindWindow("About this program");
     ASSERT_NE(about, 0u);
     ExpectAboutCentredByItsFrame(about);

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "logic/pass_geometry.h"
 #include "mag/magnifier_window.h"
 #include "tests/support/form_rig.h"
+#include "tests/support/wait.h"
 
 namespace vistrel {
 namespace {
@@ -67,7 +67,13 @@ TEST_F(Form, PassesNeedAGateTickBetweenThem) {
 // still makes a pass: the gate tick comes in the same wake-up, before or after.
 TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     auto form = Make();
-    QThread::msleep(12);  // shown a while after it was made, as after a slow start
+    // Shown a while after it was made, as after a slow start; until then the
+    // window reads nothing from the screen.
+    const int unshown = screen_.captures;
+    EXPECT_TRUE(testing::WatchThatNothingHappens(std::chrono::milliseconds(12), [&] {
+        QApplication::processEvents();
+        return screen_.captures != unshown;
+    })) << "a window not shown yet read the screen";
     form->show();
     QTimer* gate = form->Timers().captureGateTimer;
     QTimer* pass = form->Timers().captureTimer;
