@@ -332,11 +332,12 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
     const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);
     // Up to four destination rows at once, over a window of up to eight work rows;
-    // when a row has more taps (reductions), up to half as many again: the
-    // zero-weighted taps this adds cost less than reading the rows again.
+    // when a row has more taps (reductions), up to a sixth more, which lets two
+    // neighbouring rows of a Lanczos3 reduction share their loads. A wider window
+    // adds more zero-weighted multiply-adds than the loads it saves.
     constexpr int kRowsAtOnce = 4;
     const int capacity = vertical.Capacity();
-    const int unionRows = capacity > 8 ? capacity + capacity / 2 : 8;
+    const int unionRows = capacity > 8 ? capacity + capacity / 6 : 8;
     WorkRowCache& cache = s.cache;
     cache.Reset(sh, unionRows + batchRows + 2, workFloats);
     // Vertical sums the scalar code makes, as three planes of whole numbers.
