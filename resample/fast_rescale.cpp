@@ -328,18 +328,20 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
     float* tiles =
         plan.strips ? Room(s.tiles, static_cast<std::size_t>(plan.stripPlan.ringPixels) * 3 * lanes)
                     : nullptr;
-    // Work rows and vertical results as three planes of whole numbers.
+    // Work rows as three planes of whole numbers.
     const int workPlane = RoundUp(std::max(dw, 1), 32);
     const std::size_t workFloats = 3 * static_cast<std::size_t>(workPlane);
     // Up to four destination rows at once, over a window of up to eight work rows;
-    // when a row has more taps (reductions), up to half as many again: the
-    // zero-weighted taps this adds cost less than reading the rows again.
+    // when a row has more taps (reductions), up to a sixth more, which lets two
+    // neighbouring rows of a Lanczos3 reduction share their loads. A wider window
+    // adds more zero-weighted multiply-adds than the loads it saves.
     constexpr int kRowsAtOnce = 4;
     const int capacity = vertical.Capacity();
-    const int unionRows = capacity > 8 ? capacity + capacity / 2 : 8;
+    const int unionRows = capacity > 8 ? capacity + capacity / 6 : 8;
     WorkRowCache& cache = s.cache;
     cache.Reset(sh, unionRows + batchRows + 2, workFloats);
-    float* results = Room(s.results, kRowsAtOnce * workFloats);
+    // Vertical sums the scalar code makes, as three planes of whole numbers.
+    float* results = Room(s.results, workFloats);
 
     // Makes work row k, and the next rows not made yet, for destination row `user`.
     auto makeWorkRows = [&](int k, int user, float* first) {
@@ -394,12 +396,11 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
     const float** rows = Room(s.rows, room);
     float* weights = Room(s.weights, kRowsAtOnce * room);
     const float* weightRows[kRowsAtOnce];
-    float* outRows[kRowsAtOnce];
-    for (int r = 0; r < kRowsAtOnce; ++r) {
-        weightRows[r] = weights + r * room;
-        outRows[r] = results + r * workFloats;
-    }
+    for (int r = 0; r < kRowsAtOnce; ++r) weightRows[r] = weights + r * room;
     for (int i = rowBegin; i < rowEnd;) {
+        std::uint8_t* outRows[kRowsAtOnce];
+        for (int r = 0; r < kRowsAtOnce && i + r < rowEnd; ++r)
+            outRows[r] = destination.ScanLine(i + r);
         const int count = vertical.Count(i);
         const Tap* taps = vertical.List(i);
         int together = 1, first = 0;
@@ -422,7 +423,7 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
                 for (int t = 0; t < vertical.Count(i + r); ++t)
                     w[vertical.List(i + r)[t].SourceIndex - lo] = vertical.List(i + r)[t].Weight;
             }
-            kernels.vertical(rows, weightRows, together, window, 3 * workPlane, outRows);
+            kernels.vertical(rows, weightRows, together, window, workPlane, dw, outRows);
         } else {
             // A folded list reads its rows out of order. They are made in ascending
             // order first, so that each batch starts where the last one ended: a
@@ -439,16 +440,15 @@ void FastBand(const Bitmap& source, Bitmap& destination, const TapLists& horizon
             for (int t = 0; t < count; ++t) rows[t] = fetch(taps[t].SourceIndex, i);
             if (vertical.ExactInExtended(i)) {
                 for (int t = 0; t < count; ++t) weights[t] = taps[t].Weight;
-                kernels.vertical(rows, weightRows, 1, count, 3 * workPlane, outRows);
+                kernels.vertical(rows, weightRows, 1, count, workPlane, dw, outRows);
             } else {
                 for (std::size_t x = 0; x < workFloats; ++x)
                     results[x] = FilterByte(taps, count, false, [&](int, int t) {
                         return static_cast<std::uint8_t>(rows[t][x]);
                     });
+                kernels.interleave(results, workPlane, dw, outRows[0]);
             }
         }
-        for (int r = 0; r < together; ++r)
-            kernels.interleave(outRows[r], workPlane, dw, destination.ScanLine(i + r));
         i += together;
     }
 }

@@ -69,18 +69,20 @@ struct V {
         *green = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, g));
         *red = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(p, r));
     }
-    // Eight pixels from three planes of whole numbers 0..255 -> their BGR bytes,
-    // four pixels (12 bytes) at the front of each 128-bit half.
-    static __m256i packPixels(const float* blue, const float* green, const float* red) {
-        const __m256i pixels = _mm256_or_si256(
-            _mm256_or_si256(_mm256_cvtps_epi32(_mm256_loadu_ps(blue)),
-                            _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(green)), 8)),
-            _mm256_slli_epi32(_mm256_cvtps_epi32(_mm256_loadu_ps(red)), 16));
-        // Three bytes of each pixel to the front of its 128-bit half.
+    // Eight pixels' sums of three channels -> their BGR bytes, four pixels (12
+    // bytes) at the front of each 128-bit half. Each sum is rounded to the nearest
+    // whole number, ties to even (the rounding every sum here is made in), and
+    // saturated to 0..255: the same byte as clampRound, with fewer instructions.
+    using Packed = __m256i;
+    static Packed packPixels(Reg blue, Reg green, Reg red) {
+        const __m256i red32 = _mm256_cvtps_epi32(red);
+        // Per half: blue 0..3, green 0..3, red 0..3, red 0..3 again.
+        const __m256i bytes = _mm256_packus_epi16(
+            _mm256_packs_epi32(_mm256_cvtps_epi32(blue), _mm256_cvtps_epi32(green)),
+            _mm256_packs_epi32(red32, red32));
         return _mm256_shuffle_epi8(
-            pixels,
-            _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, 0, 1,
-                             2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128));
+            bytes, _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -128, -128, -128, -128, 0,
+                                    4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -128, -128, -128, -128));
     }
     // The halves of packPixels 12 bytes apart (the second overwrites the first's
     // four spare bytes): no lane-crossing shuffle.

@@ -59,20 +59,25 @@ struct V {
         *green = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(p, g));
         *red = _mm512_cvtepi32_ps(_mm512_shuffle_epi8(p, r));
     }
-    // Sixteen pixels from three planes of whole numbers 0..255 -> their 48 BGR
-    // bytes at the front of a register.
-    static __m512i packPixels(const float* blue, const float* green, const float* red) {
-        const __m512i pixels = _mm512_or_si512(
-            _mm512_or_si512(_mm512_cvtps_epi32(_mm512_loadu_ps(blue)),
-                            _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_loadu_ps(green)), 8)),
-            _mm512_slli_epi32(_mm512_cvtps_epi32(_mm512_loadu_ps(red)), 16));
-        // Three bytes of each pixel to the front of its 128-bit quarter, then the quarters
-        // together.
-        const __m512i bytes = _mm512_shuffle_epi8(
-            pixels, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14,
-                                                         -128, -128, -128, -128)));
+    // Sixteen pixels' sums of three channels -> their 48 BGR bytes at the front of
+    // a register. Each sum is rounded to the nearest whole number, ties to even,
+    // and saturated to 0..255: the same byte as clampRound, with fewer instructions.
+    using Packed = __m512i;
+    static Packed packPixels(Reg blue, Reg green, Reg red) {
+        constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+        const __m512i red32 = _mm512_cvt_roundps_epi32(red, kNearest);
+        // Per quarter: blue 0..3, green 0..3, red 0..3, red 0..3 again.
+        const __m512i bytes =
+            _mm512_packus_epi16(_mm512_packs_epi32(_mm512_cvt_roundps_epi32(blue, kNearest),
+                                                   _mm512_cvt_roundps_epi32(green, kNearest)),
+                                _mm512_packs_epi32(red32, red32));
+        // Three bytes of each pixel together at the front of its quarter, then the
+        // quarters together.
+        const __m512i pixels = _mm512_shuffle_epi8(
+            bytes, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -128,
+                                                        -128, -128, -128)));
         return _mm512_permutexvar_epi32(
-            _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15), bytes);
+            _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 3, 7, 11, 15), pixels);
     }
     static void storeBlock(std::uint8_t* out, __m512i packed) { _mm512_storeu_si512(out, packed); }
     // r[i][j] <-> r[j][i]

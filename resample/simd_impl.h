@@ -2,7 +2,7 @@
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
 //   kPixelReach, kBytesReach, kStoreReach, loadPixels, splitPixels, loadBytes,
-//   byteAsFloat<Q>, transpose, packPixels, storeBlock.
+//   byteAsFloat<Q>, transpose, Packed, packPixels, storeBlock.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -42,21 +42,27 @@ void Deinterleave(const std::uint8_t* row, int width, float* planes, std::ptrdif
         for (int ch = 0; ch < 3; ++ch) planes[ch * planeStride + x] = row[3 * x + ch];
 }
 
+// A block of packed pixels x .. x + lanes - 1 into a row of `width` pixels. Each
+// block's store reaches into the next block's pixels, which that block then
+// writes: only the last few blocks of the row are written narrowly.
+inline void StorePixels(std::uint8_t* row, int x, int width, typename V::Packed packed) {
+    constexpr int L = V::kLanes;
+    if (3 * x + V::kStoreReach <= 3 * width) {
+        V::storeBlock(row + 3 * x, packed);
+        return;
+    }
+    alignas(64) std::uint8_t buffer[kBufferBytes];
+    V::storeBlock(buffer, packed);
+    const int pixels = width - x < L ? width - x : L;
+    std::memcpy(row + 3 * x, buffer, 3 * pixels);
+}
+
 void Interleave(const float* planes, std::ptrdiff_t planeStride, int width, std::uint8_t* row) {
     constexpr int L = V::kLanes;
-    auto pack = [&](int x) {
-        return V::packPixels(planes + x, planes + planeStride + x, planes + 2 * planeStride + x);
-    };
-    int x = 0;
-    // Each block's store reaches into the next block's pixels, which that block
-    // then writes: only the last few blocks of the row are written narrowly.
-    for (; 3 * x + V::kStoreReach <= 3 * width; x += L) V::storeBlock(row + 3 * x, pack(x));
-    for (; x < width; x += L) {
-        alignas(64) std::uint8_t buffer[kBufferBytes];
-        V::storeBlock(buffer, pack(x));
-        const int pixels = width - x < L ? width - x : L;
-        std::memcpy(row + 3 * x, buffer, 3 * pixels);
-    }
+    for (int x = 0; x < width; x += L)
+        StorePixels(row, x, width,
+                    V::packPixels(V::load(planes + x), V::load(planes + planeStride + x),
+                                  V::load(planes + 2 * planeStride + x)));
 }
 
 // The taps of one group over `Rows` rows at once (each tap's indices and weights
@@ -306,104 +312,54 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
     }
 }
 
-// Columns x .. x + Vecs * lanes - 1 of VerticalRows for any tap count.
-template <int Rows, int Vecs>
-inline void VerticalStep(const float* const* rows, const float* const* weights, int taps, int x,
-                         float* const* out) {
-    constexpr int L = V::kLanes;
-    using Reg = typename V::Reg;
-    Reg a[Rows][Vecs];
-    for (int r = 0; r < Rows; ++r)
-        for (int k = 0; k < Vecs; ++k) a[r][k] = V::zero();
-    for (int t = 0; t < taps; ++t) {
-        Reg v[Vecs];
-        for (int k = 0; k < Vecs; ++k) v[k] = V::load(rows[t] + x + k * L);
-        for (int r = 0; r < Rows; ++r) {
-            const Reg w = V::set1(weights[r][t]);
-            for (int k = 0; k < Vecs; ++k) a[r][k] = V::fmadd(v[k], w, a[r][k]);
-        }
-    }
-    for (int r = 0; r < Rows; ++r)
-        for (int k = 0; k < Vecs; ++k) V::store(out[r] + x + k * L, V::clampRound(a[r][k]));
-}
-
-// Destination rows that read the same work rows share every load. With the tap
-// count known when compiled (Taps > 0), the weights are broadcast once, before
-// the columns.
-template <int Rows, int Taps>
-void VerticalRows(const float* const* rows, const float* const* weights, int taps, int count,
-                  float* const* out) {
+// Destination rows that read the same work rows share every load. A block of
+// pixels is summed for all three channels at once and written as bytes straight
+// away: no float results are stored and read back, and stores are what the
+// narrower vector units run slowest.
+template <int Rows>
+void VerticalRows(const float* const* rows, const float* const* weights, int taps,
+                  std::ptrdiff_t planeStride, int width, std::uint8_t* const* out) {
     constexpr int L = V::kLanes;
     using Reg = typename V::Reg;
     // Local copies: a store through a result could otherwise alias the pointer
-    // array and force every pointer to be loaded again on every step.
-    float* o[Rows];
-    for (int r = 0; r < Rows; ++r) o[r] = out[r];
-    if constexpr (Taps > 0) {
-        Reg w[Rows][Taps];
-        const float* in[Taps];
-        for (int t = 0; t < Taps; ++t) {
-            in[t] = rows[t];
-            for (int r = 0; r < Rows; ++r) w[r][t] = V::set1(weights[r][t]);
-        }
-        for (int x = 0; x < count; x += 2 * L) {
-            Reg a[Rows][2];
-            for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = V::zero();
-            for (int t = 0; t < Taps; ++t) {
-                const Reg v0 = V::load(in[t] + x), v1 = V::load(in[t] + x + L);
-                for (int r = 0; r < Rows; ++r) {
-                    a[r][0] = V::fmadd(v0, w[r][t], a[r][0]);
-                    a[r][1] = V::fmadd(v1, w[r][t], a[r][1]);
-                }
-            }
+    // arrays and force every pointer to be loaded again on every step.
+    std::uint8_t* o[Rows];
+    const float* w[Rows];
+    for (int r = 0; r < Rows; ++r) o[r] = out[r], w[r] = weights[r];
+    for (int x = 0; x < width; x += L) {
+        Reg a[Rows][3];
+        for (int r = 0; r < Rows; ++r) a[r][0] = a[r][1] = a[r][2] = V::zero();
+        for (int t = 0; t < taps; ++t) {
+            const float* s = rows[t] + x;
+            const Reg v0 = V::load(s), v1 = V::load(s + planeStride),
+                      v2 = V::load(s + 2 * planeStride);
             for (int r = 0; r < Rows; ++r) {
-                V::store(o[r] + x, V::clampRound(a[r][0]));
-                V::store(o[r] + x + L, V::clampRound(a[r][1]));
+                const Reg weight = V::set1(w[r][t]);
+                a[r][0] = V::fmadd(v0, weight, a[r][0]);
+                a[r][1] = V::fmadd(v1, weight, a[r][1]);
+                a[r][2] = V::fmadd(v2, weight, a[r][2]);
             }
         }
-    } else {
-        // Each sum is one chain of dependent multiply-adds; with few rows, more
-        // columns at once keep enough chains under way.
-        constexpr int kWide = Rows <= 2 ? 4 : 2;
-        int x = 0;
-        for (; x + kWide * L <= count; x += kWide * L)
-            VerticalStep<Rows, kWide>(rows, weights, taps, x, o);
-        for (; x < count; x += 2 * L) VerticalStep<Rows, 2>(rows, weights, taps, x, o);
-    }
-}
-
-template <int Rows>
-void VerticalTaps(const float* const* rows, const float* const* weights, int taps, int count,
-                  float* const* out) {
-    switch (taps) {
-        case 5:
-            return VerticalRows<Rows, 5>(rows, weights, taps, count, out);
-        case 6:
-            return VerticalRows<Rows, 6>(rows, weights, taps, count, out);
-        case 7:
-            return VerticalRows<Rows, 7>(rows, weights, taps, count, out);
-        case 8:
-            return VerticalRows<Rows, 8>(rows, weights, taps, count, out);
-        default:
-            return VerticalRows<Rows, 0>(rows, weights, taps, count, out);
+        for (int r = 0; r < Rows; ++r)
+            StorePixels(o[r], x, width, V::packPixels(a[r][0], a[r][1], a[r][2]));
     }
 }
 
 void Vertical(const float* const* rows, const float* const* weights, int rowCount, int taps,
-              int count, float* const* out) {
+              std::ptrdiff_t planeStride, int width, std::uint8_t* const* out) {
     for (int r = 0; r < rowCount; r += 4) {
         switch (rowCount - r) {
             case 1:
-                VerticalTaps<1>(rows, weights + r, taps, count, out + r);
+                VerticalRows<1>(rows, weights + r, taps, planeStride, width, out + r);
                 break;
             case 2:
-                VerticalTaps<2>(rows, weights + r, taps, count, out + r);
+                VerticalRows<2>(rows, weights + r, taps, planeStride, width, out + r);
                 break;
             case 3:
-                VerticalTaps<3>(rows, weights + r, taps, count, out + r);
+                VerticalRows<3>(rows, weights + r, taps, planeStride, width, out + r);
                 break;
             default:
-                VerticalTaps<4>(rows, weights + r, taps, count, out + r);
+                VerticalRows<4>(rows, weights + r, taps, planeStride, width, out + r);
                 break;
         }
     }

@@ -79,11 +79,12 @@ struct Kernels {
     void (*horizontal)(const HorizontalPlan& plan, const float* const* planes,
                        std::ptrdiff_t planeStride, float* const* out, std::ptrdiff_t outPlaneStride,
                        int rows);
-    // For each of rowCount destination rows r reading the same work rows:
-    // out[r][x] = byte value of the sum over t of rows[t][x] * weights[r][t], x < count,
-    // count a multiple of 32.
+    // For each of rowCount destination rows r reading the same work rows (three
+    // planes each, planeStride apart, holding whole blocks of 32):
+    // out[r] = BGR bytes of the sums over t of rows[t][x] * weights[r][t], for the
+    // width pixels of the row, clamped to 0..255 and rounded; writes exactly width pixels.
     void (*vertical)(const float* const* rows, const float* const* weights, int rowCount, int taps,
-                     int count, float* const* out);
+                     std::ptrdiff_t planeStride, int width, std::uint8_t* const* out);
     // Filters `lanes` source rows (BGR bytes, rows[r], each `width` pixels) by the
     // strip plan into out[r] for r < rowCount, three planes each, clamped to 0..255
     // and rounded to whole numbers. `tiles` has room for 3 * lanes floats per pixel
