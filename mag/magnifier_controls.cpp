@@ -3,6 +3,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
 
 #include "design/design_font.h"
 #include "logic/design_scale.h"
@@ -104,6 +107,20 @@ void ReadoutLabel::SetReadout(const QString& text) {
         Announce();
     else
         pending_.start(int(wait));
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent* e) {
+    // A plain text in a box with no frame, margin or indent is drawn from glyphs
+    // shaped once, with the pixels the label would give it.
+    if (frameShape() == QFrame::NoFrame && margin() == 0 && indent() < 0 && isEnabled() &&
+        !text().isRightToLeft() && !Qt::mightBeRichText(text())) {
+        QPainter painter(this);
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        const int flags =
+            int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+        if (glyphs_.Draw(painter, contentsRect(), flags, text())) return;
+    }
+    QLabel::paintEvent(e);
 }
 
 void ReadoutLabel::Announce() {

@@ -15,6 +15,7 @@
 
 #include "logic/window_layout.h"
 #include "mag/design_style.h"
+#include "mag/readout_glyphs.h"
 #include "mag/view_widget.h"
 
 namespace vistrel {
@@ -37,10 +38,14 @@ class ReadoutLabel : public QLabel {
     // A change told to screen readers (sent with the accessibility event).
     void Announced(const QString& text);
 
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
   private:
     void Announce();
-    QTimer pending_;     // runs while an announcement waits for the interval to end
-    QString announced_;  // the text last announced
+    ReadoutGlyphs glyphs_;  // the text's glyphs, shaped once
+    QTimer pending_;        // runs while an announcement waits for the interval to end
+    QString announced_;     // the text last announced
     qint64 lastAnnounce_ = -kAnnounceMs;  // ms on clock_
     QElapsedTimer clock_;
 };
