@@ -46,6 +46,10 @@ class ReadoutAccessible : public QAccessibleWidget {
         if (t == QAccessible::Value) return static_cast<const QLabel*>(widget())->text();
         return QAccessibleWidget::text(t);
     }
+    // The widget that paints its inside is no part of what a reader hears.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 };
 
 QAccessibleInterface* ReadoutInterface(const QString&, QObject* object) {
@@ -89,7 +93,34 @@ int TextWidth(const QLabel& label) {
 
 }  // namespace
 
-ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+namespace {
+
+// The inside of a read-out's box: the panel's background and the text.
+class ReadoutInside : public QWidget {
+  public:
+    explicit ReadoutInside(ReadoutLabel* label) : QWidget(label), label_(label) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().brush(QPalette::Window));
+        label_->DrawText(painter, rect());
+    }
+
+  private:
+    ReadoutLabel* label_;
+};
+
+}  // namespace
+
+ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), inside_(new ReadoutInside(this)) {
+    connect(this, &QObject::objectNameChanged, inside_, [this](const QString& name) {
+        inside_->setObjectName(name + QLatin1String("Inside"));
+    });
     static const bool factoryInstalled = (QAccessible::installFactory(ReadoutInterface), true);
     (void)factoryInstalled;
     setContentsMargins(0, 1, 0, 1);
@@ -101,6 +132,7 @@ ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, 
 void ReadoutLabel::SetReadout(const QString& text) {
     if (text == this->text()) return;
     setText(text);
+    inside_->update();  // the label's own repaint leaves out what an opaque child covers
     if (pending_.isActive()) return;  // the waiting announcement will carry this text
     const qint64 wait = lastAnnounce_ + kAnnounceMs - clock_.elapsed();
     if (wait <= 0)
@@ -109,18 +141,36 @@ void ReadoutLabel::SetReadout(const QString& text) {
         pending_.start(int(wait));
 }
 
-void ReadoutLabel::paintEvent(QPaintEvent* e) {
-    // A plain text in a box with no frame, margin or indent is drawn from glyphs
-    // shaped once, with the pixels the label would give it.
-    if (frameShape() == QFrame::NoFrame && margin() == 0 && indent() < 0 && isEnabled() &&
-        !text().isRightToLeft() && !Qt::mightBeRichText(text())) {
-        QPainter painter(this);
+void ReadoutLabel::DrawText(QPainter& painter, const QRect& box) {
+    // As a label draws a plain text in a box with no frame, margin or indent;
+    // from glyphs shaped once where it can.
+    const int flags =
+        int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+    if (isEnabled() && !text().isRightToLeft() && !Qt::mightBeRichText(text())) {
+        painter.save();
         painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
-        const int flags =
-            int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
-        if (glyphs_.Draw(painter, contentsRect(), flags, text())) return;
+        const bool drawn = glyphs_.Draw(painter, box, flags, text());
+        painter.restore();
+        if (drawn) return;
     }
-    QLabel::paintEvent(e);
+    style()->drawItemText(&painter, box, flags, palette(), isEnabled(), text(), foregroundRole());
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent* e) {
+    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() >= 0 ||
+        Qt::mightBeRichText(text())) {
+        inside_->hide();
+        QLabel::paintEvent(e);
+        return;
+    }
+    if (inside_->isVisible()) return;  // the text is its to draw
+    QPainter painter(this);
+    DrawText(painter, contentsRect());
+}
+
+void ReadoutLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    inside_->setGeometry(contentsRect());
 }
 
 void ReadoutLabel::Announce() {

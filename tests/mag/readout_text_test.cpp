@@ -10,7 +10,9 @@
 
 #include "design/design_font.h"
 #include "mag/magnifier_controls.h"
+#include "mag/magnifier_window.h"
 #include "mag/readout_glyphs.h"
+#include "tests/support/form_rig.h"
 
 namespace vistrel {
 namespace {
@@ -79,6 +81,32 @@ TEST(ReadoutText, ShowsThePixelsOfALabel) {
                       Drawn(readout.font(), c.box, flags, text, nullptr))
                 << text.toStdString() << " at " << c.fontPixels << " px";
         }
+    }
+}
+
+// The read-out's inside is painted by a widget of its own, opaque so that a new
+// text repaints nothing beneath it: the panel shows the same pixels as when the
+// label draws its text over the panel itself.
+TEST(ReadoutText, APanelWithItsReadoutsLooksAsWithPlainLabels) {
+    testing::FormRig rig;
+    ASSERT_TRUE(rig.settings.Valid());
+    auto form = rig.Make();
+    const MagnifierControls& ui = form->Controls();
+    form->show();
+    for (const Point p : {Point{300, 200}, Point{1111, 777}, Point{5, 1079}}) {
+        rig.screen.cursor = p;
+        form->CaptureAround(p.x, p.y);
+        ASSERT_FALSE(ui.positionReadout->text().isEmpty());
+        const QImage withInsides = ui.controlPanel->grab().toImage();
+        const QList<QWidget*> insides = {ui.colourReadout->findChild<QWidget*>(),
+                                         ui.positionReadout->findChild<QWidget*>()};
+        for (QWidget* inside : insides) {
+            ASSERT_NE(inside, nullptr);
+            inside->hide();
+        }
+        EXPECT_EQ(ui.controlPanel->grab().toImage(), withInsides)
+            << ui.positionReadout->text().toStdString();
+        for (QWidget* inside : insides) inside->show();
     }
 }
 
