@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QTextDocument>
 
 #include "design/design_font.h"
 #include "logic/design_scale.h"
@@ -124,6 +123,7 @@ ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent)
     static const bool factoryInstalled = (QAccessible::installFactory(ReadoutInterface), true);
     (void)factoryInstalled;
     setContentsMargins(0, 1, 0, 1);
+    setTextFormat(Qt::PlainText);  // numbers and signs, never markup
     pending_.setSingleShot(true);
     connect(&pending_, &QTimer::timeout, this, &ReadoutLabel::Announce);
     clock_.start();
@@ -142,11 +142,10 @@ void ReadoutLabel::SetReadout(const QString& text) {
 }
 
 void ReadoutLabel::DrawText(QPainter& painter, const QRect& box) {
-    // As a label draws a plain text in a box with no frame, margin or indent;
-    // from glyphs shaped once where it can.
+    // As a label draws its plain text; from glyphs shaped once where it can.
     const int flags =
         int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
-    if (isEnabled() && !text().isRightToLeft() && !Qt::mightBeRichText(text())) {
+    if (isEnabled() && !text().isRightToLeft()) {
         painter.save();
         painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
         const bool drawn = glyphs_.Draw(painter, box, flags, text());
@@ -156,14 +155,9 @@ void ReadoutLabel::DrawText(QPainter& painter, const QRect& box) {
     style()->drawItemText(&painter, box, flags, palette(), isEnabled(), text(), foregroundRole());
 }
 
-void ReadoutLabel::paintEvent(QPaintEvent* e) {
-    if (frameShape() != QFrame::NoFrame || margin() != 0 || indent() >= 0 ||
-        Qt::mightBeRichText(text())) {
-        inside_->hide();
-        QLabel::paintEvent(e);
-        return;
-    }
-    if (inside_->isVisible()) return;  // the text is its to draw
+void ReadoutLabel::paintEvent(QPaintEvent*) {
+    // A read-out is its text alone: no frame, margin or indent.
+    if (inside_->isVisible()) return;  // the text is the inside's to draw
     QPainter painter(this);
     DrawText(painter, contentsRect());
 }
