@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 #include "design/design_font.h"
 #include "logic/design_scale.h"
@@ -43,6 +45,10 @@ class ReadoutAccessible : public QAccessibleWidget {
         if (t == QAccessible::Value) return static_cast<const QLabel*>(widget())->text();
         return QAccessibleWidget::text(t);
     }
+    // The widget that paints its inside is no part of what a reader hears.
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
 };
 
 QAccessibleInterface* ReadoutInterface(const QString&, QObject* object) {
@@ -86,10 +92,38 @@ int TextWidth(const QLabel& label) {
 
 }  // namespace
 
-ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+namespace {
+
+// The inside of a read-out's box: the panel's background and the text.
+class ReadoutInside : public QWidget {
+  public:
+    explicit ReadoutInside(ReadoutLabel* label) : QWidget(label), label_(label) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().brush(QPalette::Window));
+        label_->DrawText(painter, rect());
+    }
+
+  private:
+    ReadoutLabel* label_;
+};
+
+}  // namespace
+
+ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), inside_(new ReadoutInside(this)) {
+    connect(this, &QObject::objectNameChanged, inside_, [this](const QString& name) {
+        inside_->setObjectName(name + QLatin1String("Inside"));
+    });
     static const bool factoryInstalled = (QAccessible::installFactory(ReadoutInterface), true);
     (void)factoryInstalled;
     setContentsMargins(0, 1, 0, 1);
+    setTextFormat(Qt::PlainText);  // numbers and signs, never markup
     pending_.setSingleShot(true);
     connect(&pending_, &QTimer::timeout, this, &ReadoutLabel::Announce);
     clock_.start();
@@ -98,12 +132,39 @@ ReadoutLabel::ReadoutLabel(const QString& text, QWidget* parent) : QLabel(text, 
 void ReadoutLabel::SetReadout(const QString& text) {
     if (text == this->text()) return;
     setText(text);
+    inside_->update();  // the label's own repaint leaves out what an opaque child covers
     if (pending_.isActive()) return;  // the waiting announcement will carry this text
     const qint64 wait = lastAnnounce_ + kAnnounceMs - clock_.elapsed();
     if (wait <= 0)
         Announce();
     else
         pending_.start(int(wait));
+}
+
+void ReadoutLabel::DrawText(QPainter& painter, const QRect& box) {
+    // As a label draws its plain text; from glyphs shaped once where it can.
+    const int flags =
+        int(QStyle::visualAlignment(Qt::LeftToRight, alignment())) | Qt::TextForceLeftToRight;
+    if (isEnabled() && !text().isRightToLeft()) {
+        painter.save();
+        painter.setPen(QPen(palette().brush(foregroundRole()), painter.pen().widthF()));
+        const bool drawn = glyphs_.Draw(painter, box, flags, text());
+        painter.restore();
+        if (drawn) return;
+    }
+    style()->drawItemText(&painter, box, flags, palette(), isEnabled(), text(), foregroundRole());
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent*) {
+    // A read-out is its text alone: no frame, margin or indent.
+    if (inside_->isVisible()) return;  // the text is the inside's to draw
+    QPainter painter(this);
+    DrawText(painter, contentsRect());
+}
+
+void ReadoutLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    inside_->setGeometry(contentsRect());
 }
 
 void ReadoutLabel::Announce() {

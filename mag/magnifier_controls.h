@@ -15,6 +15,7 @@
 
 #include "logic/window_layout.h"
 #include "mag/design_style.h"
+#include "mag/readout_glyphs.h"
 #include "mag/view_widget.h"
 
 namespace vistrel {
@@ -33,12 +34,22 @@ class ReadoutLabel : public QLabel {
     // Sets the text and announces the change (now, or when the interval is over).
     void SetReadout(const QString& text);
     static constexpr int kAnnounceMs = 400;
+    // Draws the text as the label would, in `box` (its inside).
+    void DrawText(QPainter& painter, const QRect& box);
   signals:
     // A change told to screen readers (sent with the accessibility event).
     void Announced(const QString& text);
 
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
   private:
     void Announce();
+    ReadoutGlyphs glyphs_;  // the text's glyphs, shaped once
+    // Over the box's inside, opaque: a new text repaints it alone, not the
+    // panel and the window beneath. Hidden, the label draws its text itself.
+    QWidget* inside_;
     QTimer pending_;     // runs while an announcement waits for the interval to end
     QString announced_;  // the text last announced
     qint64 lastAnnounce_ = -kAnnounceMs;  // ms on clock_

@@ -19,6 +19,12 @@ void ExpectDescribed(QWidget* window) {
         if (w->objectName().startsWith(QLatin1String("qt_"))) continue;  // Qt's own parts
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
         ASSERT_NE(a, nullptr) << w->objectName().toStdString();
+        // A part its parent does not show to readers (a read-out's painted
+        // inside) is never heard.
+        if (w != window)
+            if (QAccessibleInterface* p = QAccessible::queryAccessibleInterface(w->parentWidget());
+                p && p->indexOfChild(a) < 0)
+                continue;
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << w->objectName().toStdString();
         EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << w->objectName().toStdString();
     }

@@ -58,10 +58,12 @@ TEST(PassRepaint, AMovingPointerRepaintsTheViewAndTheReadoutsAlone) {
         EXPECT_EQ(ui.colourReadout->size(), colourBox) << "the box follows no text";
     }
     EXPECT_GT(counter.paints["zoomView"], 0);
-    EXPECT_GT(counter.paints["positionReadout"], 0);
-    EXPECT_GT(counter.paints["colourReadout"], 0);
+    // A read-out's text is painted by its opaque inside, with nothing beneath it.
+    EXPECT_GT(counter.paints["positionReadoutInside"], 0);
+    EXPECT_GT(counter.paints["colourReadoutInside"], 0);
     for (const char* still : {"zoomGroup", "stayOnTopBox", "interpolateBox", "showCursorBox",
-                              "aboutButton", "viewPanel", "zoomX1", "zoomX3", "zoomX15"})
+                              "aboutButton", "viewPanel", "zoomX1", "zoomX3", "zoomX15",
+                              "positionReadout", "colourReadout", "controlPanel"})
         EXPECT_EQ(counter.paints[still], 0) << still << " repainted by a pass";
     EXPECT_TRUE(counter.layouts.empty()) << counter.layouts.begin()->first.toStdString();
 }

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/screen/x11/x11_screen.h"
 
@@ -228,6 +229,17 @@ class X11Screen final : public ScreenServices {
     std::string Problem() const override { return problem_; }
 
     Point CursorPos() override {
+        // A reading the gate's reopening took just now, for the pass it let run.
+        constexpr auto kJustNow = std::chrono::milliseconds(2);
+        if (std::exchange(pointerForPass_, false) &&
+            std::chrono::steady_clock::now() - roundTrip_ < kJustNow)
+            return pointer_;
+        return QueryPointer();
+    }
+
+    // Asks the server where the pointer is; its reply comes after every event
+    // sent before it, so the events are read by the same system calls.
+    Point QueryPointer() {
         Window rootReturn = 0, child = 0;
         int rx = 0, ry = 0, wx = 0, wy = 0;
         unsigned mask = 0;
@@ -283,9 +295,16 @@ class X11Screen final : public ScreenServices {
         if (!changed_) return false;
         // Events read into Xlib's queue by earlier requests would not wake the
         // notifier: they are taken first, and so is an answer that came since.
+        // One pointer query reads them, finds a warp, and gives the pass that
+        // runs now its pointer: one round trip where reading the connection
+        // and then asking took two.
+        QueryPointer();
         TakeEvents();
         TakeAnswer();
-        if (changeCame_) return false;
+        if (changeCame_) {
+            pointerForPass_ = true;
+            return false;
+        }
         waiting_ = true;
         notifier_->setEnabled(true);
         watch_->AskIn(kWarpCheckMs);
@@ -559,6 +578,7 @@ class X11Screen final : public ScreenServices {
     bool capturedStill_ = false;                         // nothing was drawn on it since
     unsigned long capturedSerial_ = 0;                   // the first request of the last capture
     std::chrono::steady_clock::time_point roundTrip_{};  // of the last pointer query
+    bool pointerForPass_ = false;  // the last query's reading is the next pass's
 };
 
 }  // namespace
