@@ -79,7 +79,13 @@ TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     QTimer* pass = form->Timers().captureTimer;
     ASSERT_TRUE(gate->isActive() && pass->isActive());
     EXPECT_EQ(gate->interval(), pass->interval());
-    EXPECT_LE(std::abs(gate->remainingTime() - pass->remainingTime()), 1);
+    // Read between two readings of the other, so that a pause between the calls
+    // on a busy machine widens the bracket instead of failing the check.
+    const int passBefore = pass->remainingTime();
+    const int gateNow = gate->remainingTime();
+    const int passAfter = pass->remainingTime();
+    EXPECT_GE(gateNow, passAfter - 1);
+    EXPECT_LE(gateNow, passBefore + 1);
 
     int ticks = 0;
     QObject::connect(pass, &QTimer::timeout, [&] {
