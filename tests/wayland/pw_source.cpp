@@ -8,6 +8,17 @@
 //   stop          disconnect the stream (and go on running)
 //   show          send pictures from now on (after --held)
 // It ends when its standard input closes.
+//
+// It drives its own graph, as a compositor's screen cast does: when it has
+// something to send it fills a buffer and triggers a cycle itself
+// (pw_stream_trigger_process). Two rules keep a buffer from being lost on a
+// busy machine. Nothing is sent before the stream is streaming: a cycle
+// triggered while the link is still being made runs without the consumer
+// (the server ignores it), and its buffer would sit in the port ahead of
+// every later one. And cycles go on being triggered while a queued buffer
+// has not yet gone out: a buffer queued while the consumer had not yet taken
+// the one before waits for the next cycle, which would otherwise come only
+// with the next picture or move.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/debug/types.h>
@@ -34,6 +45,7 @@ struct Source {
     spa_video_format offered = SPA_VIDEO_FORMAT_BGRx;
     spa_video_info_raw format{};
     bool negotiated = false;
+    bool streaming = false;  // linked and started: a triggered cycle reaches the consumer
     bool printed = false;
     bool frameDue = true;              // the next buffer carries a picture
     bool cursorDue = false;            // a cursor-only buffer is wanted
@@ -73,7 +85,7 @@ void Paint(const Source& s, std::uint8_t* out, int stride) {
 
 void OnProcess(void* data) {
     auto* s = static_cast<Source*>(data);
-    if (!s->negotiated || (!s->frameDue && !s->cursorDue)) return;
+    if (!s->negotiated || !s->streaming || (!s->frameDue && !s->cursorDue)) return;
     if (s->held && !s->cursorDue) return;
     pw_buffer* b = pw_stream_dequeue_buffer(s->stream);
     if (!b) return;
@@ -148,7 +160,8 @@ void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const ch
         std::fflush(stdout);
         s->printed = true;
     }
-    if (state == PW_STREAM_STATE_STREAMING) s->frameDue = true;
+    s->streaming = state == PW_STREAM_STATE_STREAMING;
+    if (s->streaming) s->frameDue = true;
 }
 
 const pw_stream_events kEvents = [] {
@@ -200,9 +213,17 @@ void OnInput(void* data, int fd, std::uint32_t) {
     }
 }
 
+// Buffers queued that no cycle has taken yet.
+std::uint32_t QueuedBuffers(const Source& s) {
+    pw_time time{};
+    if (pw_stream_get_time_n(s.stream, &time, sizeof time) < 0) return 0;
+    return time.queued_buffers;
+}
+
 void OnTimer(void* data, std::uint64_t) {
     auto* s = static_cast<Source*>(data);
-    if (s->negotiated && ((s->frameDue && !s->held) || s->cursorDue))
+    if (!s->negotiated || !s->streaming) return;
+    if ((s->frameDue && !s->held) || s->cursorDue || QueuedBuffers(*s) > 0)
         pw_stream_trigger_process(s->stream);
 }
 
