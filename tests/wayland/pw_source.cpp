@@ -9,16 +9,16 @@
 //   show          send pictures from now on (after --held)
 // It ends when its standard input closes.
 //
-// It drives its own graph, as a compositor's screen cast does: when it has
-// something to send it fills a buffer and triggers a cycle itself
-// (pw_stream_trigger_process). Two rules keep a buffer from being lost on a
-// busy machine. Nothing is sent before the stream is streaming: a cycle
-// triggered while the link is still being made runs without the consumer
-// (the server ignores it), and its buffer would sit in the port ahead of
-// every later one. And cycles go on being triggered while a queued buffer
-// has not yet gone out: a buffer queued while the consumer had not yet taken
-// the one before waits for the next cycle, which would otherwise come only
-// with the next picture or move.
+// It drives its own graph: while streaming it triggers a cycle on every tick
+// of its clock (pw_stream_trigger_process), and a cycle carries a buffer only
+// when there is something new to send. A consumer takes a buffer only in a
+// cycle that reaches it, and on a busy machine the first cycles after the
+// link is made may not: the consumer's side of the graph starts a little
+// after its stream says it is streaming. A source that triggered a cycle only
+// when it had something new would leave that buffer waiting in the link until
+// the next picture or move, which may never come; the cycles after it hand it
+// over. Nothing is sent before the stream itself is streaming: a cycle
+// triggered while the link is still being made is ignored by the server.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/debug/types.h>
@@ -213,18 +213,10 @@ void OnInput(void* data, int fd, std::uint32_t) {
     }
 }
 
-// Buffers queued that no cycle has taken yet.
-std::uint32_t QueuedBuffers(const Source& s) {
-    pw_time time{};
-    if (pw_stream_get_time_n(s.stream, &time, sizeof time) < 0) return 0;
-    return time.queued_buffers;
-}
-
+// The clock: one cycle a tick, with or without a new buffer.
 void OnTimer(void* data, std::uint64_t) {
     auto* s = static_cast<Source*>(data);
-    if (!s->negotiated || !s->streaming) return;
-    if ((s->frameDue && !s->held) || s->cursorDue || QueuedBuffers(*s) > 0)
-        pw_stream_trigger_process(s->stream);
+    if (s->negotiated && s->streaming) pw_stream_trigger_process(s->stream);
 }
 
 }  // namespace
