@@ -12,13 +12,13 @@
 // It drives its own graph: while streaming it triggers a cycle on every tick
 // of its clock (pw_stream_trigger_process), and a cycle carries a buffer only
 // when there is something new to send. A consumer takes a buffer only in a
-// cycle that reaches it, and on a busy machine the first cycles after the
-// link is made may not: the consumer's side of the graph starts a little
-// after its stream says it is streaming. A source that triggered a cycle only
-// when it had something new would leave that buffer waiting in the link until
-// the next picture or move, which may never come; the cycles after it hand it
-// over. Nothing is sent before the stream itself is streaming: a cycle
-// triggered while the link is still being made is ignored by the server.
+// cycle that reaches it, and on a busy machine a cycle right after the link
+// is made may not: the consumer's node starts running a little after the
+// source's. A source that triggered one cycle for each picture or move would
+// leave that buffer in the link until the next picture or move, which may
+// never come; here the next ticks hand it over. Nothing is sent before the
+// stream is streaming: the server ignores a cycle triggered while the link
+// is still being made.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/debug/types.h>
@@ -45,7 +45,7 @@ struct Source {
     spa_video_format offered = SPA_VIDEO_FORMAT_BGRx;
     spa_video_info_raw format{};
     bool negotiated = false;
-    bool streaming = false;  // linked and started: a triggered cycle reaches the consumer
+    bool streaming = false;  // linked and started: the server runs the cycles it triggers
     bool printed = false;
     bool frameDue = true;              // the next buffer carries a picture
     bool cursorDue = false;            // a cursor-only buffer is wanted
