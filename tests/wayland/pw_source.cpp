@@ -8,6 +8,17 @@
 //   stop          disconnect the stream (and go on running)
 //   show          send pictures from now on (after --held)
 // It ends when its standard input closes.
+//
+// It drives its own graph: while streaming it triggers a cycle on every tick
+// of its clock (pw_stream_trigger_process), and a cycle carries a buffer only
+// when there is something new to send. A consumer takes a buffer only in a
+// cycle that reaches it, and on a busy machine a cycle right after the link
+// is made may not: the consumer's node starts running a little after the
+// source's. A source that triggered one cycle for each picture or move would
+// leave that buffer in the link until the next picture or move, which may
+// never come; here the next ticks hand it over. Nothing is sent before the
+// stream is streaming: the server ignores a cycle triggered while the link
+// is still being made.
 #include <pipewire/pipewire.h>
 #include <spa/buffer/meta.h>
 #include <spa/debug/types.h>
@@ -34,6 +45,7 @@ struct Source {
     spa_video_format offered = SPA_VIDEO_FORMAT_BGRx;
     spa_video_info_raw format{};
     bool negotiated = false;
+    bool streaming = false;  // linked and started: the server runs the cycles it triggers
     bool printed = false;
     bool frameDue = true;              // the next buffer carries a picture
     bool cursorDue = false;            // a cursor-only buffer is wanted
@@ -73,7 +85,7 @@ void Paint(const Source& s, std::uint8_t* out, int stride) {
 
 void OnProcess(void* data) {
     auto* s = static_cast<Source*>(data);
-    if (!s->negotiated || (!s->frameDue && !s->cursorDue)) return;
+    if (!s->negotiated || !s->streaming || (!s->frameDue && !s->cursorDue)) return;
     if (s->held && !s->cursorDue) return;
     pw_buffer* b = pw_stream_dequeue_buffer(s->stream);
     if (!b) return;
@@ -148,7 +160,8 @@ void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const ch
         std::fflush(stdout);
         s->printed = true;
     }
-    if (state == PW_STREAM_STATE_STREAMING) s->frameDue = true;
+    s->streaming = state == PW_STREAM_STATE_STREAMING;
+    if (s->streaming) s->frameDue = true;
 }
 
 const pw_stream_events kEvents = [] {
@@ -200,10 +213,10 @@ void OnInput(void* data, int fd, std::uint32_t) {
     }
 }
 
+// The clock: one cycle a tick, with or without a new buffer.
 void OnTimer(void* data, std::uint64_t) {
     auto* s = static_cast<Source*>(data);
-    if (s->negotiated && ((s->frameDue && !s->held) || s->cursorDue))
-        pw_stream_trigger_process(s->stream);
+    if (s->negotiated && s->streaming) pw_stream_trigger_process(s->stream);
 }
 
 }  // namespace
