@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "resample/filters.h"
 #include "resample/rescale.h"
@@ -54,6 +55,16 @@ class Managed : public ProgramTest {
         EXPECT_NEAR(frame.left + frame.right, x_->ScreenWidth(), 1);
         EXPECT_NEAR(frame.top + frame.bottom, x_->ScreenHeight(), 1);
     }
+    // The least client size in the window's normal hints, with its frame
+    // around it; (0, 0) while it tells none.
+    std::pair<int, int> LeastOuterSizeTold() {
+        // WM_NORMAL_HINTS: flags, then x, y, width, height, min width, min height, ...
+        constexpr unsigned long kMinSize = 1 << 4;
+        const std::vector<unsigned long> hints = x_->CardinalProperty(window_, "WM_NORMAL_HINTS");
+        if (hints.size() < 7 || !(hints[0] & kMinSize)) return {0, 0};
+        const std::vector<long> e = x_->FrameExtents(window_);
+        return {int(hints[5] + e[0] + e[1]), int(hints[6] + e[2] + e[3])};
+    }
     void CloseAbout(XWindow about) {
         x_->Focus(about);
         x_->PressKey("Escape");
@@ -97,12 +108,29 @@ TEST_F(Managed, AsksForNoMaximiseBox) {
     EXPECT_TRUE(Has(x_->AllowedActions(window_), "_NET_WM_ACTION_MINIMIZE"));
 }
 
+// The window manager keeps the least size the program tells it in its normal
+// hints: an outer 150 x 150 once the program knows its frame. The resize is
+// asked again until the least size comes: a request that crosses the program's
+// own first resize (its stored outer size, asked once the frame is known) is
+// undone by that one, as the window manager grants both in turn.
 TEST_F(Managed, NeverSmallerThan150By150Outside) {
     StoreSettings("Left=100\nTop=80\n");
     ASSERT_TRUE(Start());
-    x_->ResizeWindow(window_, 20, 20);
-    EXPECT_TRUE(Came([&] { return OuterRect().Width() <= 150 && OuterRect().Height() <= 150; },
-                     "the window at its least size"));
+    ASSERT_TRUE(Came(
+        [&] {
+            return LeastOuterSizeTold() == std::pair{150, 150};
+        },
+        "the least outer size of 150 x 150, told to the window manager"));
+    const auto atLeastSize = [&] {
+        return OuterRect().Width() <= 150 && OuterRect().Height() <= 150;
+    };
+    EXPECT_TRUE(Came(
+        [&] {
+            if (atLeastSize()) return true;
+            x_->ResizeWindow(window_, 20, 20);
+            return false;
+        },
+        "the window at its least size, asked for 20 x 20"));
     const Rect outer = OuterRect();
     EXPECT_EQ(outer.Width(), 150);
     EXPECT_EQ(outer.Height(), 150);

@@ -78,11 +78,37 @@ void WinePrefix::RestartServer() {
     StartServer();
 }
 
+std::string WinePrefix::Reg(const std::string& arguments, int* status) const {
+    // reg.exe prints a line on every outcome, its errors included ("The
+    // operation completed successfully.", "reg: Unable to find ..."). On a
+    // loaded machine wine has ended a reg command with status 1 having printed
+    // nothing at all, as it has the test programs it failed to start
+    // (cmake/wine-run.sh): reg never ran, so it is started again, up to three
+    // times in all. Wine's own messages are off (WINEDEBUG=-all), so nothing
+    // printed means nothing from reg.
+    constexpr int kStarts = 3;
+    std::string said;
+    for (int start = 1; start <= kStarts; ++start) {
+        said = Shell(std::string(kWineLoader) + " reg " + arguments + " 2>&1", status);
+        if (*status == 0 || !said.empty() || start == kStarts) break;
+        std::fprintf(stderr,
+                     "wine ended reg %s with status %d before it printed anything (start %d of "
+                     "%d); starting it again\n",
+                     arguments.c_str(), *status, start, kStarts);
+    }
+    return said;
+}
+
 std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) {
-    // reg query prints the key, then "    NAME    REG_TYPE    DATA" for each value.
+    // reg query prints the key, then "    NAME    REG_TYPE    DATA" for each
+    // value; a key that does not exist, a line of its own.
     std::map<std::string, RegistryValue> values;
-    std::istringstream lines(
-        Shell(std::string(kWineLoader) + " reg query " + Quoted(key) + " 2>/dev/null"));
+    int status = 0;
+    const std::string said = Reg("query " + Quoted(key), &status);
+    if (status != 0 && said.empty())
+        throw std::runtime_error("reg query " + key + " failed, status " + std::to_string(status) +
+                                 ", and printed nothing");
+    std::istringstream lines(said);
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("    ", 0) != 0) continue;
@@ -99,17 +125,21 @@ std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) 
 void WinePrefix::AddValue(const std::string& key, const std::string& name,
                           const RegistryValue& value) {
     int status = 0;
-    const std::string said =
-        Shell(std::string(kWineLoader) + " reg add " + Quoted(key) + " /v " + Quoted(name) +
-                  " /t " + value.type + " /d " + Quoted(value.data) + " /f 2>&1",
-              &status);
+    const std::string said = Reg("add " + Quoted(key) + " /v " + Quoted(name) + " /t " +
+                                     value.type + " /d " + Quoted(value.data) + " /f",
+                                 &status);
     if (status != 0)
         throw std::runtime_error("reg add " + key + " " + name + " failed, status " +
                                  std::to_string(status) + ": " + said);
 }
 
 void WinePrefix::DeleteKey(const std::string& key) {
-    Shell(std::string(kWineLoader) + " reg delete " + Quoted(key) + " /f >/dev/null 2>&1");
+    // A key that is not there is no failure: reg says so and ends with status 1.
+    int status = 0;
+    const std::string said = Reg("delete " + Quoted(key) + " /f", &status);
+    if (status != 0 && said.empty())
+        throw std::runtime_error("reg delete " + key + " failed, status " + std::to_string(status) +
+                                 ", and printed nothing");
 }
 
 void WinePrefix::SetLogPixels(int ppi) {

@@ -48,6 +48,9 @@ class WinePrefix {
     // Runs `command` (a shell command line) with the prefix's environment;
     // returns its standard output, without carriage returns.
     std::string Shell(const std::string& command, int* status = nullptr) const;
+    // Runs wine's reg.exe with `arguments`; returns what it printed (standard
+    // output and error) and its exit status in `status`.
+    std::string Reg(const std::string& arguments, int* status) const;
     void StartServer();
     void StopServer();
 
