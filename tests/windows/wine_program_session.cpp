@@ -146,12 +146,24 @@ void WineProgramSession::ClearClipboard() {
 Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
     // xclip, holding the clipboard until the program takes it, would answer
     // with its text whatever the target: wait for an owner that offers a bitmap.
-    *problem = testing::NeverCame("an image/bmp offered on the clipboard", kWineReaction);
-    if (!testing::WaitFor(
-            [] { return ClipboardOutput("TARGETS").find("image/bmp") != std::string::npos; },
-            kWineReaction))
-        return {};
-    return DecodeBmp(ClipboardOutput("image/bmp"), problem);
+    // A read that wine's clipboard owner does not answer in time under load comes
+    // back empty: read again until a whole bitmap comes.
+    Bitmap image;
+    std::string last = "no image/bmp offered";
+    const bool came = testing::WaitFor(
+        [&] {
+            if (ClipboardOutput("TARGETS").find("image/bmp") == std::string::npos) return false;
+            image = DecodeBmp(ClipboardOutput("image/bmp"), &last);
+            return image.Width() > 0;
+        },
+        kWineReaction);
+    *problem = came ? std::string()
+                    : testing::NeverCame(
+                          "an image/bmp on the clipboard that decodes (the last "
+                          "read: " +
+                              last + ")",
+                          kWineReaction);
+    return image;
 }
 
 int WineProgramSession::AwaitExit(std::chrono::milliseconds timeout) {
