@@ -24,15 +24,16 @@ qt=${VISTREL_WINDOWS_QT:-$("$root/scripts/build-qt-windows")} || exit 1
 version=$(sed -n 's/^project(Vistrel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 files=(tavorix.exe rescale.exe "stage/Vistrel-$version/tavorix.exe"
     "Vistrel-$version-setup.exe" "Vistrel-$version-windows-x64.zip")
-for file in "${files[@]}"; do
+for file in "${files[@]}" source-date-epoch; do
     [[ -f "$build/$file" ]] || { echo "FAILED: no $file in $build (run scripts/build-windows)"; exit 1; }
     mkdir -p "$(dirname "$tmp/first/$file")"
     cp -p "$build/$file" "$tmp/first/$file"
 done
 
 # The copy has no git history: it is given the time the tree's files carry (the
-# last commit's), as a release tarball's build is by its changelog.
-epoch=$("$root/packaging/source-date-epoch") || exit 1
+# last commit's when the folder was built), as a release tarball's build is
+# given its changelog's.
+epoch=$(<"$tmp/first/source-date-epoch")
 snapshot=$tmp/snapshot
 snapshot_sources "$root" "$snapshot"
 mask=077
