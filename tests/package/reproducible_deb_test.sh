@@ -22,6 +22,10 @@ trap 'rm -rf "$tmp"' EXIT
 # The copy has no git history: it is given the time the tree's package carries
 # (the last commit's), as a release tarball's build is by its changelog.
 epoch=$("$source_dir/packaging/source-date-epoch") || exit 1
+# The copy is configured as the folder was (its build type, compiler and the
+# program's options), but without the tests and benchmarks.
+mapfile -t options < <(sed -nE 's/^((CMAKE_BUILD_TYPE|CMAKE_CXX_COMPILER|CMAKE_CXX_FLAGS(_[A-Z]+)?|VISTREL_[A-Z0-9_]+):[A-Z]+=.*)$/-D\1/p' \
+    "$build_dir/CMakeCache.txt")
 snapshot=$tmp/snapshot
 snapshot_sources "$source_dir" "$snapshot"
 
@@ -43,7 +47,7 @@ second_mask=077
     umask "$second_mask"
     export TZ=Pacific/Kiritimati SOURCE_DATE_EPOCH=$epoch CCACHE_DISABLE=1
     copy_sources "$snapshot" "$tmp/second/src" "2025-01-02 03:04:05"
-    cmake -S "$tmp/second/src" -B "$tmp/second/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$tmp/second/src" -B "$tmp/second/build" -G Ninja "${options[@]}" \
         -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCH=OFF &&
         cmake --build "$tmp/second/build" -j"$jobs" &&
         cd "$tmp/second/build" && cpack -G DEB
