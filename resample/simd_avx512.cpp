@@ -26,7 +26,7 @@ struct V {
         return _mm512_roundscale_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
     // Bytes a whole-block access reaches from its start: loadPixels reads
-    // kPixelReach, loadBytes kBytesReach, storeBlock writes kStoreReach (of which
+    // kPixelReach, loadRowBytes kBytesReach, storeBlock writes kStoreReach (of which
     // the 48 bytes of sixteen pixels are the first). Near a row's end the callers
     // go through a buffer instead, as the AVX2 kernels do.
     static constexpr int kPixelReach = 64;
@@ -38,8 +38,17 @@ struct V {
             _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0),
             _mm512_loadu_si512(p));
     }
-    // 64 bytes as they lie: lanes 0..11 hold the 48 bytes of sixteen pixels.
-    static Reg loadBytes(const std::uint8_t* p) { return _mm512_loadu_ps(p); }
+    // The 48 bytes of sixteen pixels from each of sixteen rows, transposed as they
+    // lie: lane r of p[j] is bytes 4j .. 4j + 3 of rows[r] + at.
+    static void loadRowBytes(const std::uint8_t* const* rows, std::ptrdiff_t at, Reg* p) {
+        for (int r = 0; r < kLanes; ++r) p[r] = _mm512_loadu_ps(rows[r] + at);
+        transpose(p);
+    }
+    // Lane c of v[r] = block[L * c + r]: a block of columns turned to rows.
+    static void rowsOfColumns(const float* block, Reg* v) {
+        for (int c = 0; c < kLanes; ++c) v[c] = load(block + kLanes * c);
+        transpose(v);
+    }
     // Byte Q of each lane, as a float.
     template <int Q>
     static Reg byteAsFloat(Reg v) {
