@@ -75,12 +75,22 @@ struct V {
         transposeInHalves(v);
         transposeInHalves(v + 4);
     }
-    // Byte Q of each lane, as a float.
+    // Byte Q of each lane, as a float. The middle bytes are moved down by one
+    // byte shuffle rather than a shift and a mask.
     template <int Q>
     static Reg byteAsFloat(Reg v) {
         __m256i d = _mm256_castps_si256(v);
-        if constexpr (Q > 0) d = _mm256_srli_epi32(d, 8 * Q);
-        if constexpr (Q < 3) d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
+        if constexpr (Q == 0) {
+            d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
+        } else if constexpr (Q == 3) {
+            d = _mm256_srli_epi32(d, 24);
+        } else {
+            // Byte Q of each lane to its low byte, zeros above (-128 makes a zero).
+            constexpr char z = -128;
+            d = _mm256_shuffle_epi8(
+                d, _mm256_setr_epi8(Q, z, z, z, 4 + Q, z, z, z, 8 + Q, z, z, z, 12 + Q, z, z, z, Q,
+                                    z, z, z, 4 + Q, z, z, z, 8 + Q, z, z, z, 12 + Q, z, z, z));
+        }
         return _mm256_cvtepi32_ps(d);
     }
     // Pixels of loadPixels -> the three channels as floats: each channel's byte
