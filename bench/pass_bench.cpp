@@ -3,7 +3,9 @@
 // benchmark puts on the screen, so every pass reads and zooms new pixels. Run
 // under an X server, e.g. scripts/with-xvfb --size 1920x1080 build/pass_bench
 // or --size 3840x2160 for a 4K screen. The capture alone is measured too, as
-// the baseline of each size.
+// the baseline of each size. The benchmark's CPU column counts the calling
+// thread only; process_cpu_ms is a pass's CPU time over all threads (the
+// rescale of a large view runs on workers too).
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -12,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,12 @@ void PaintTheScreen() {
     XCloseDisplay(d);
 }
 
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, bool captureOnly) {
     if (!screen) {
         state.SkipWithError("no X display");
@@ -67,6 +76,7 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
     CapturePass pass(*screen);  // the window's own pass, change detection included
     Bitmap source;
     bool there = false;
+    const double processBefore = ProcessCpuMs();
     for (auto _ : state) {
         if (captureOnly) {
             screen->Capture(g.sourceRect, source);
@@ -76,6 +86,8 @@ void Pass(benchmark::State& state, int w, int h, int code, bool interpolate, boo
             benchmark::DoNotOptimize(pass.Run(there ? moved : pointer, w, h, magnifier));
         }
     }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(ProcessCpuMs() - processBefore, benchmark::Counter::kAvgIterations);
 }
 
 // The grid: window sizes by zooms, plain and interpolated, with the capture

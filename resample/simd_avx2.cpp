@@ -31,28 +31,66 @@ struct V {
         return _mm256_round_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
     // Bytes a whole-block access reaches from its start: loadPixels reads
-    // kPixelReach, loadBytes kBytesReach, storeBlock writes kStoreReach (of which
+    // kPixelReach, loadRowBytes kBytesReach, storeBlock writes kStoreReach (of which
     // the 24 bytes of eight pixels are the first). Near a row's end the callers go
     // through a buffer instead. (No masked loads or stores: some processors run
     // them far slower than whole ones.)
     static constexpr int kPixelReach = 28;
-    static constexpr int kBytesReach = 32;
+    static constexpr int kBytesReach = 24;
     static constexpr int kStoreReach = 28;
     // Eight BGR pixels: four (12 bytes) in each 128-bit half, from p and p + 12.
     static __m256i loadPixels(const std::uint8_t* p) {
         return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 12),
                                    reinterpret_cast<const __m128i*>(p));
     }
-    // 32 bytes as they lie: lanes 0..5 hold the 24 bytes of eight pixels.
-    static Reg loadBytes(const std::uint8_t* p) {
-        return _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    // The 24 bytes of eight pixels from each of eight rows, transposed as they lie:
+    // lane r of p[j] is bytes 4j .. 4j + 3 of rows[r] + at. Rows r and r + 4 share
+    // a register, one to each 128-bit half, so the transposition stays within the
+    // halves: lane-crossing permutes are slow on processors with 128-bit units.
+    static void loadRowBytes(const std::uint8_t* const* rows, std::ptrdiff_t at, Reg* p) {
+        auto half = [](const std::uint8_t* q) {
+            return _mm_loadu_ps(reinterpret_cast<const float*>(q));
+        };
+        auto quarter = [](const std::uint8_t* q) {
+            return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)));
+        };
+        for (int r = 0; r < 4; ++r)
+            p[r] = _mm256_set_m128(half(rows[r + 4] + at), half(rows[r] + at));
+        transposeInHalves(p);
+        // Bytes 16 .. 23: two words a row.
+        Reg q[4];
+        for (int r = 0; r < 4; ++r)
+            q[r] = _mm256_set_m128(quarter(rows[r + 4] + at + 16), quarter(rows[r] + at + 16));
+        const Reg low = _mm256_unpacklo_ps(q[0], q[1]), high = _mm256_unpacklo_ps(q[2], q[3]);
+        p[4] = _mm256_shuffle_ps(low, high, 0x44);
+        p[5] = _mm256_shuffle_ps(low, high, 0xEE);
     }
-    // Byte Q of each lane, as a float.
+    // Lane c of v[r] = block[L * c + r]: a block of columns turned to rows, again
+    // columns c and c + 4 to the two halves of one register.
+    static void rowsOfColumns(const float* block, Reg* v) {
+        for (int c = 0; c < 4; ++c) {
+            v[c] = _mm256_loadu2_m128(block + 8 * (c + 4), block + 8 * c);
+            v[c + 4] = _mm256_loadu2_m128(block + 8 * (c + 4) + 4, block + 8 * c + 4);
+        }
+        transposeInHalves(v);
+        transposeInHalves(v + 4);
+    }
+    // Byte Q of each lane, as a float. The middle bytes are moved down by one
+    // byte shuffle rather than a shift and a mask.
     template <int Q>
     static Reg byteAsFloat(Reg v) {
         __m256i d = _mm256_castps_si256(v);
-        if constexpr (Q > 0) d = _mm256_srli_epi32(d, 8 * Q);
-        if constexpr (Q < 3) d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
+        if constexpr (Q == 0) {
+            d = _mm256_and_si256(d, _mm256_set1_epi32(0xFF));
+        } else if constexpr (Q == 3) {
+            d = _mm256_srli_epi32(d, 24);
+        } else {
+            // Byte Q of each lane to its low byte, zeros above (-128 makes a zero).
+            constexpr char z = -128;
+            d = _mm256_shuffle_epi8(
+                d, _mm256_setr_epi8(Q, z, z, z, 4 + Q, z, z, z, 8 + Q, z, z, z, 12 + Q, z, z, z, Q,
+                                    z, z, z, 4 + Q, z, z, z, 8 + Q, z, z, z, 12 + Q, z, z, z));
+        }
         return _mm256_cvtepi32_ps(d);
     }
     // Pixels of loadPixels -> the three channels as floats: each channel's byte
@@ -90,25 +128,14 @@ struct V {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(packed, 1));
     }
-    // r[i][j] <-> r[j][i]
-    static void transpose(Reg* r) {
-        Reg t[8], u[8];
-        for (int q = 0; q < 2; ++q) {
-            Reg* a = r + 4 * q;
-            t[4 * q + 0] = _mm256_unpacklo_ps(a[0], a[1]);
-            t[4 * q + 1] = _mm256_unpackhi_ps(a[0], a[1]);
-            t[4 * q + 2] = _mm256_unpacklo_ps(a[2], a[3]);
-            t[4 * q + 3] = _mm256_unpackhi_ps(a[2], a[3]);
-            // u[4q + m]: column m (and 4 + m) of rows 4q .. 4q + 3, per 128-bit half
-            u[4 * q + 0] = _mm256_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0x44);
-            u[4 * q + 1] = _mm256_shuffle_ps(t[4 * q + 0], t[4 * q + 2], 0xEE);
-            u[4 * q + 2] = _mm256_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0x44);
-            u[4 * q + 3] = _mm256_shuffle_ps(t[4 * q + 1], t[4 * q + 3], 0xEE);
-        }
-        for (int m = 0; m < 4; ++m) {
-            r[m] = _mm256_permute2f128_ps(u[m], u[4 + m], 0x20);
-            r[4 + m] = _mm256_permute2f128_ps(u[m], u[4 + m], 0x31);
-        }
+    // Within each 128-bit half, lane m of a[k] <-> lane k of a[m] (k, m < 4).
+    static void transposeInHalves(Reg* a) {
+        const Reg t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
+        const Reg t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
+        a[0] = _mm256_shuffle_ps(t0, t2, 0x44);
+        a[1] = _mm256_shuffle_ps(t0, t2, 0xEE);
+        a[2] = _mm256_shuffle_ps(t1, t3, 0x44);
+        a[3] = _mm256_shuffle_ps(t1, t3, 0xEE);
     }
 };
 

@@ -26,7 +26,7 @@ struct V {
         return _mm512_roundscale_ps(clamped, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     }
     // Bytes a whole-block access reaches from its start: loadPixels reads
-    // kPixelReach, loadBytes kBytesReach, storeBlock writes kStoreReach (of which
+    // kPixelReach, loadRowBytes kBytesReach, storeBlock writes kStoreReach (of which
     // the 48 bytes of sixteen pixels are the first). Near a row's end the callers
     // go through a buffer instead, as the AVX2 kernels do.
     static constexpr int kPixelReach = 64;
@@ -38,14 +38,33 @@ struct V {
             _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0),
             _mm512_loadu_si512(p));
     }
-    // 64 bytes as they lie: lanes 0..11 hold the 48 bytes of sixteen pixels.
-    static Reg loadBytes(const std::uint8_t* p) { return _mm512_loadu_ps(p); }
-    // Byte Q of each lane, as a float.
+    // The 48 bytes of sixteen pixels from each of sixteen rows, transposed as they
+    // lie: lane r of p[j] is bytes 4j .. 4j + 3 of rows[r] + at.
+    static void loadRowBytes(const std::uint8_t* const* rows, std::ptrdiff_t at, Reg* p) {
+        for (int r = 0; r < kLanes; ++r) p[r] = _mm512_loadu_ps(rows[r] + at);
+        transpose(p);
+    }
+    // Lane c of v[r] = block[L * c + r]: a block of columns turned to rows.
+    static void rowsOfColumns(const float* block, Reg* v) {
+        for (int c = 0; c < kLanes; ++c) v[c] = load(block + kLanes * c);
+        transpose(v);
+    }
+    // Byte Q of each lane, as a float. The middle bytes are moved down by one
+    // byte shuffle rather than a shift and a mask.
     template <int Q>
     static Reg byteAsFloat(Reg v) {
         __m512i d = _mm512_castps_si512(v);
-        if constexpr (Q > 0) d = _mm512_srli_epi32(d, 8 * Q);
-        if constexpr (Q < 3) d = _mm512_and_si512(d, _mm512_set1_epi32(0xFF));
+        if constexpr (Q == 0) {
+            d = _mm512_and_si512(d, _mm512_set1_epi32(0xFF));
+        } else if constexpr (Q == 3) {
+            d = _mm512_srli_epi32(d, 24);
+        } else {
+            // Byte Q of each lane to its low byte, zeros above (-128 makes a zero).
+            constexpr char z = -128;
+            d = _mm512_shuffle_epi8(
+                d, _mm512_broadcast_i32x4(
+                       _mm_setr_epi8(Q, z, z, z, 4 + Q, z, z, z, 8 + Q, z, z, z, 12 + Q, z, z, z)));
+        }
         return _mm512_cvtepi32_ps(d);
     }
     // Pixels of loadPixels -> the three channels as floats: each channel's byte

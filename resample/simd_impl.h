@@ -1,8 +1,8 @@
 // Body of the vector kernels, included once by each instruction-set translation
 // unit with VISTREL_SIMD_NAMESPACE set and a traits struct `V` defined:
 //   V::kLanes, V::Reg, load, store, zero, set1, fmadd, lookup(lo, hi, idx), clampRound,
-//   kPixelReach, kBytesReach, kStoreReach, loadPixels, splitPixels, loadBytes,
-//   byteAsFloat<Q>, transpose, Packed, packPixels, storeBlock.
+//   kPixelReach, kBytesReach, kStoreReach, loadPixels, splitPixels,
+//   byteAsFloat<Q>, loadRowBytes, rowsOfColumns, Packed, packPixels, storeBlock.
 // Only intrinsics and plain C here (see simd_kernels.h).
 #include <immintrin.h>
 
@@ -158,21 +158,22 @@ inline void LoadTile(const std::uint8_t* const* rows, int x0, int width, float* 
     Reg p[L];
     const int left = width - x0;
     if (3 * x0 + V::kBytesReach <= 3 * width) {
-        for (int r = 0; r < L; ++r) p[r] = V::loadBytes(rows[r] + 3 * x0);
+        V::loadRowBytes(rows, 3 * x0, p);
     } else {
         // The row ends inside the block: read no byte past it.
         const int bytes = left >= L ? 3 * L : 3 * left;
-        alignas(64) std::uint8_t tail[kBufferBytes] = {};
+        alignas(64) std::uint8_t tail[L][kBufferBytes] = {};
+        const std::uint8_t* tails[L];
         for (int r = 0; r < L; ++r) {
-            std::memcpy(tail, rows[r] + 3 * x0, bytes);
-            p[r] = V::loadBytes(tail);
+            std::memcpy(tail[r], rows[r] + 3 * x0, bytes);
+            tails[r] = tail[r];
         }
+        V::loadRowBytes(tails, 0, p);
     }
-    // The bytes are transposed as they lie, four at a time: p[j] then holds bytes
+    // The bytes are transposed as they lie, four at a time: p[j] holds bytes
     // 4j .. 4j + 3 of every row, and byte 3k + c (pixel k, channel c) belongs at
     // tile + L * (3k + c). Pixels are not gathered into lanes first: that would
     // take two more permutes a row.
-    V::transpose(p);
     for (int j = 0; j < 3 * L / 4; ++j) {
         V::store(tile + L * (4 * j), V::template byteAsFloat<0>(p[j]));
         V::store(tile + L * (4 * j + 1), V::template byteAsFloat<1>(p[j]));
@@ -305,8 +306,7 @@ void Strips(const StripPlan& plan, const std::uint8_t* const* rows, int width, f
             for (int ch = 0; ch < 3; ++ch) V::store(block[ch][k], V::zero());
         for (int ch = 0; ch < 3; ++ch) {
             Reg v[L];
-            for (int c = 0; c < L; ++c) v[c] = V::load(block[ch][c]);
-            V::transpose(v);
+            V::rowsOfColumns(&block[ch][0][0], v);
             for (int r = 0; r < rowCount; ++r) V::store(out[r] + ch * outPlaneStride + i0, v[r]);
         }
     }
