@@ -8,13 +8,33 @@
 # both, and that lintian --pedantic says nothing on the .changes, the .dsc and
 # the binaries beyond the overrides packaging/debian/ gives with their reasons.
 #   tests/package/debian_source_test.sh
+# With VISTREL_PACKAGE_COMPILER_CACHE set to a folder (scripts/test sets it to
+# its cache), the compilers run through ccache with their cache there, and the
+# two builds are made in folders of fixed names below it, one run at a time: a
+# later run then compiles only what changed. ccache is kept exact here: it
+# hashes the absolute paths and the build folder (no base folder), so the two
+# builds, in different folders, never share an object, and each object is what
+# the compiler made for that folder.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/support/required_tool.sh"
 source "$root/tests/support/source_copies.sh"
 require_tool dpkg-buildpackage dpkg-checkbuilddeps dh dh_auto_configure lintian xz cmake
 jobs=${VISTREL_TEST_JOBS:-$(nproc)}
-tmp=$(mktemp -d)
+compiler_cache=${VISTREL_PACKAGE_COMPILER_CACHE:-}
+if [[ -n "$compiler_cache" ]]; then
+    require_tool ccache
+    [[ -d /usr/lib/ccache ]] || { echo "no /usr/lib/ccache (ccache's compiler names)"; exit 1; }
+    mkdir -p "$compiler_cache"
+    exec 8>"$compiler_cache/debian-source-builds.lock"
+    flock 8
+    tmp=$compiler_cache/debian-source-builds
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    export PATH=/usr/lib/ccache:$PATH CCACHE_DIR=$compiler_cache/ccache-debian-source
+    unset CCACHE_BASEDIR CCACHE_NOHASHDIR CCACHE_SLOPPINESS
+else
+    tmp=$(mktemp -d)
+fi
 trap 'rm -rf "$tmp"' EXIT
 passed=0 failed=0
 check() {
