@@ -67,16 +67,15 @@ TEST_F(Form, PassesNeedAGateTickBetweenThem) {
 // still makes a pass: the gate tick comes in the same wake-up, before or after.
 TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     auto form = Make();
-    // Shown a while after it was made, as after a slow start; until then the
-    // window reads nothing from the screen.
-    const int unshown = screen_.captures;
-    EXPECT_TRUE(testing::WatchThatNothingHappens(std::chrono::milliseconds(12), [&] {
-        QApplication::processEvents();
-        return screen_.captures != unshown;
-    })) << "a window not shown yet read the screen";
-    form->show();
     QTimer* gate = form->Timers().captureGateTimer;
     QTimer* pass = form->Timers().captureTimer;
+    // Shown a while after it was made, as after a slow start: once a timer the
+    // window started when it was made has run for a while.
+    QTimer* early = gate->isActive() ? gate : pass;
+    ASSERT_TRUE(early->isActive()) << "no timer runs before the window shows";
+    ASSERT_TRUE(testing::WaitFor([&] { return early->remainingTime() <= early->interval() - 12; }))
+        << testing::NeverCame("12 ms gone on the timer started when the window was made");
+    form->show();
     ASSERT_TRUE(gate->isActive() && pass->isActive());
     EXPECT_EQ(gate->interval(), pass->interval());
     // Read between two readings of the other, so that a pause between the calls

@@ -82,12 +82,8 @@ TEST_F(WineClipboard, ACopyWhileTheClipboardIsHeldIsReportedAndChangesNothing) {
             << NeverCame("the box closed by Enter");
 
         // The program goes on: the next copy reaches the clipboard.
-        ClearClipboard();
-        Key(letter, {"Control_L"});
-        // Wine may offer the bitmap a moment before it can hand it out.
         std::string problem;
-        EXPECT_TRUE(WaitFor([&] { return AwaitClipboardImage(&problem).Width() > 0; }))
-            << NeverCame("the copy on the clipboard") << ": " << problem;
+        EXPECT_GT(CopyByKey(letter, &problem).Width(), 0) << problem;
         End();
         Begin();
     }

@@ -73,10 +73,8 @@ class WineDpi : public WineProgramTest {
         }
         // Ctrl+C copies the view as drawn, in device pixels.
         const Point last{1919, 1079};
-        ClearClipboard();
-        Key("c", {"Control_L"});
         std::string problem, first;
-        const Bitmap copy = AwaitClipboardImage(&problem);
+        const Bitmap copy = CopyByKey("c", &problem);
         EXPECT_EQ(
             Mismatches(copy, PlainExpected(ExpectedSource(last, w, h, 6, Screen()), w, h), &first),
             0)

@@ -31,10 +31,8 @@ class WineKeys : public WineProgramTest {
             << first;
     }
     Bitmap CopyBy(const char* letter) {
-        ClearClipboard();
-        Key(letter, {"Control_L"});
         std::string problem;
-        Bitmap copy = AwaitClipboardImage(&problem);
+        Bitmap copy = CopyByKey(letter, &problem);
         EXPECT_GT(copy.Width(), 0) << problem;
         return copy;
     }

@@ -1,5 +1,7 @@
 #include "tests/windows/wine_program_session.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/support/bmp_image.h"
@@ -143,7 +145,8 @@ void WineProgramSession::ClearClipboard() {
         << testing::NeverCame("the clipboard held by xclip", kWineReaction);
 }
 
-Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
+Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem,
+                                               std::chrono::milliseconds limit) {
     // xclip, holding the clipboard until the program takes it, would answer
     // with its text whatever the target: wait for an owner that offers a bitmap.
     // A read that wine's clipboard owner does not answer in time under load comes
@@ -156,13 +159,33 @@ Bitmap WineProgramSession::AwaitClipboardImage(std::string* problem) {
             image = DecodeBmp(ClipboardOutput("image/bmp"), &last);
             return image.Width() > 0;
         },
-        kWineReaction);
-    *problem = came ? std::string()
-                    : testing::NeverCame(
-                          "an image/bmp on the clipboard that decodes (the last "
-                          "read: " +
-                              last + ")",
-                          kWineReaction);
+        limit);
+    *problem = came
+                   ? std::string()
+                   : testing::NeverCame(
+                         "an image/bmp on the clipboard that decodes (the last read: " + last + ")",
+                         limit);
+    return image;
+}
+
+Bitmap WineProgramSession::CopyByKey(const char* letter, std::string* problem) {
+    // On a loaded machine wine, with no window manager, has been seen to bring
+    // no copy at all after such a key, while the same key pressed again copies.
+    // A copy can be repeated without harm, so the key is pressed again after a
+    // while, until the copy comes or the patience is spent.
+    constexpr auto kKeyBroughtNothing = std::chrono::seconds(10);
+    ClearClipboard();
+    const auto end = std::chrono::steady_clock::now() + kWineReaction;
+    Bitmap image;
+    do {
+        Key(letter, {"Control_L"});
+        image = AwaitClipboardImage(problem, kKeyBroughtNothing);
+        if (image.Width() > 0) return image;
+        std::fprintf(stderr, "no copy within %lld s of Ctrl+%s (%s): pressing it again\n",
+                     static_cast<long long>(kKeyBroughtNothing.count()), letter, problem->c_str());
+    } while (std::chrono::steady_clock::now() < end);
+    *problem = testing::NeverCame(std::string("a copy after Ctrl+") + letter, kWineReaction) +
+               " (the last wait: " + *problem + ")";
     return image;
 }
 

@@ -89,7 +89,11 @@ class WineProgramSession {
     void ClearClipboard();
     // Waits for an image on the X clipboard (as image/bmp) and decodes it; empty
     // if none came. `problem` says why.
-    Bitmap AwaitClipboardImage(std::string* problem);
+    Bitmap AwaitClipboardImage(std::string* problem,
+                               std::chrono::milliseconds limit = kWineReaction);
+    // Empties the clipboard, presses Ctrl+`letter` in the window and waits for the
+    // copy; empty if none came, and `problem` says why.
+    Bitmap CopyByKey(const char* letter, std::string* problem);
 
     // The program's exit status once it ends, -1 if it runs on past `timeout`.
     int AwaitExit(std::chrono::milliseconds timeout = kWineReaction);
