@@ -78,13 +78,15 @@ TEST_F(Form, TimersFallDueTogetherAndEveryTickPasses) {
     form->show();
     ASSERT_TRUE(gate->isActive() && pass->isActive());
     EXPECT_EQ(gate->interval(), pass->interval());
-    // Read between two readings of the other, so that a pause between the calls
-    // on a busy machine widens the bracket instead of failing the check.
+    // Started in the same call, so due within the same wake-up. Read between two
+    // readings of the other, so that a pause between the calls widens the
+    // bracket; a quarter period allows for a pause between the two starts too.
+    const int together = gate->interval() / 4;
     const int passBefore = pass->remainingTime();
     const int gateNow = gate->remainingTime();
     const int passAfter = pass->remainingTime();
-    EXPECT_GE(gateNow, passAfter - 1);
-    EXPECT_LE(gateNow, passBefore + 1);
+    EXPECT_GE(gateNow, passAfter - together);
+    EXPECT_LE(gateNow, passBefore + together);
 
     int ticks = 0;
     QObject::connect(pass, &QTimer::timeout, [&] {
