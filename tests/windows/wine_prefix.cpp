@@ -90,13 +90,15 @@ std::string WinePrefix::Reg(const std::string& arguments, int* status) const {
     std::string said;
     for (int start = 1; start <= kStarts; ++start) {
         said = Shell(std::string(kWineLoader) + " reg " + arguments + " 2>&1", status);
-        if (*status == 0 || !said.empty() || start == kStarts) break;
+        if (*status == 0 || !said.empty()) return said;
+        if (start == kStarts) break;
         std::fprintf(stderr,
                      "wine ended reg %s with status %d before it printed anything (start %d of "
                      "%d); starting it again\n",
                      arguments.c_str(), *status, start, kStarts);
     }
-    return said;
+    throw std::runtime_error("reg " + arguments + " failed, status " + std::to_string(*status) +
+                             ", and printed nothing");
 }
 
 std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) {
@@ -104,11 +106,7 @@ std::map<std::string, RegistryValue> WinePrefix::Values(const std::string& key) 
     // value; a key that does not exist, a line of its own.
     std::map<std::string, RegistryValue> values;
     int status = 0;
-    const std::string said = Reg("query " + Quoted(key), &status);
-    if (status != 0 && said.empty())
-        throw std::runtime_error("reg query " + key + " failed, status " + std::to_string(status) +
-                                 ", and printed nothing");
-    std::istringstream lines(said);
+    std::istringstream lines(Reg("query " + Quoted(key), &status));
     std::string line;
     while (std::getline(lines, line)) {
         if (line.rfind("    ", 0) != 0) continue;
@@ -136,10 +134,7 @@ void WinePrefix::AddValue(const std::string& key, const std::string& name,
 void WinePrefix::DeleteKey(const std::string& key) {
     // A key that is not there is no failure: reg says so and ends with status 1.
     int status = 0;
-    const std::string said = Reg("delete " + Quoted(key) + " /f", &status);
-    if (status != 0 && said.empty())
-        throw std::runtime_error("reg delete " + key + " failed, status " + std::to_string(status) +
-                                 ", and printed nothing");
+    Reg("delete " + Quoted(key) + " /f", &status);
 }
 
 void WinePrefix::SetLogPixels(int ppi) {

@@ -49,7 +49,8 @@ class WinePrefix {
     // returns its standard output, without carriage returns.
     std::string Shell(const std::string& command, int* status = nullptr) const;
     // Runs wine's reg.exe with `arguments`; returns what it printed (standard
-    // output and error) and its exit status in `status`.
+    // output and error) and its exit status in `status`; throws when reg
+    // failed and printed nothing, however often it was started.
     std::string Reg(const std::string& arguments, int* status) const;
     void StartServer();
     void StopServer();
